@@ -1,0 +1,71 @@
+#ifndef TEMPORA_DURATION_H
+#define TEMPORA_DURATION_H
+
+#include <tempora/tempora_export.h>
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QMetaType>
+
+namespace Tempora {
+
+/**
+ * A signed length of time counted either in seconds or in whole days. One
+ * day and 86400 seconds are different values: a day-counted duration moves a
+ * date-time by calendar days, keeping its clock time across DST changes.
+ * Arithmetic saturates at the 32-bit range instead of overflowing.
+ */
+class TEMPORA_EXPORT Duration
+{
+public:
+    enum Type {
+        Seconds = 0,
+        Days = 1,
+    };
+
+    Duration();
+    Duration(const QDateTime &start, const QDateTime &end);
+    Duration(const QDateTime &start, const QDateTime &end, Type type);
+    Duration(int value, Type type);
+    Duration(const Duration &other);
+    ~Duration();
+
+    Duration &operator=(const Duration &other);
+
+    explicit operator bool() const;
+    bool isNull() const;
+
+    bool operator==(const Duration &other) const;
+    bool operator!=(const Duration &other) const { return !operator==(other); }
+    bool operator<(const Duration &other) const;
+
+    Duration &operator+=(const Duration &other);
+    Duration &operator-=(const Duration &other);
+    Duration operator-() const;
+    Duration &operator*=(int value);
+    // Division by 0 leaves the duration unchanged.
+    Duration &operator/=(int value);
+
+    QDateTime end(const QDateTime &start) const;
+    Type type() const;
+    bool isDaily() const;
+    int asSeconds() const;
+    int asDays() const;
+    int value() const;
+
+private:
+    class Private;
+    Private *const d;
+
+    friend TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Duration &duration);
+    friend TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Duration &duration);
+};
+
+TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Duration &duration);
+TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Duration &duration);
+
+} // namespace Tempora
+
+Q_DECLARE_METATYPE(Tempora::Duration)
+
+#endif

@@ -1,0 +1,158 @@
+#include "time/datetimestream_p.h"
+#include "time/streamreading_p.h"
+
+namespace Tempora {
+
+namespace {
+
+constexpr qint8 TagLocal = 'c';
+constexpr qint8 TagUtc = 'u';
+constexpr qint8 TagOffset = 'o';
+constexpr qint8 TagZone = 'z';
+
+QString zoneIdText(const QTimeZone &zone)
+{
+    return zone.isValid() ? QString::fromUtf8(zone.id()) : QString();
+}
+
+} // namespace
+
+QTimeZone timeZoneFromId(const QByteArray &id)
+{
+    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id)) {
+        return QTimeZone();
+    }
+    return QTimeZone(id);
+}
+
+void serializeTimeZoneSpec(QDataStream &out, const QTimeZone &zone)
+{
+    out << TagZone << zoneIdText(zone);
+}
+
+void serializeQDateTimeAsHorolog(QDataStream &out, const QDateTime &dateTime)
+{
+    out << dateTime.date() << dateTime.time();
+    switch (dateTime.timeSpec()) {
+    case Qt::UTC:
+        out << TagUtc;
+        break;
+    case Qt::OffsetFromUTC:
+        out << TagOffset << qint32(dateTime.offsetFromUtc());
+        break;
+    case Qt::TimeZone:
+        serializeTimeZoneSpec(out, dateTime.timeZone());
+        break;
+    case Qt::LocalTime:
+        out << TagLocal;
+        break;
+    }
+    const bool dateOnly = dateTime.date().isValid() && !dateTime.time().isValid();
+    out << qint8(dateOnly ? 1 : 0);
+}
+
+void deserializeHorologAsQDateTime(QDataStream &in, QDateTime &dateTime)
+{
+    QDate date;
+    QTime time;
+    qint8 tag = 0;
+    in >> date >> time >> tag;
+
+    QDateTime result;
+    bool recognised = true;
+    switch (tag) {
+    case TagLocal:
+        result = QDateTime(date, time, Qt::LocalTime);
+        break;
+    case TagUtc:
+        result = QDateTime(date, time, Qt::UTC);
+        break;
+    case TagOffset: {
+        qint32 offset = 0;
+        in >> offset;
+        result = QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        break;
+    }
+    case TagZone: {
+        QString id;
+        in >> id;
+        result = QDateTime(date, time, timeZoneFromId(id.toUtf8()));
+        break;
+    }
+    default:
+        recognised = false;
+        break;
+    }
+
+    qint8 dateOnly = 0;
+    in >> dateOnly;
+    if (recognised && in.status() == QDataStream::Ok) {
+        dateTime = result;
+    }
+}
+
+QDateTime deserializeHorologAsQDateTime(QDataStream &in)
+{
+    QDateTime dateTime;
+    deserializeHorologAsQDateTime(in, dateTime);
+    return dateTime;
+}
+
+void deserializeTimeZoneSpec(QDataStream &in, QTimeZone &zone)
+{
+    qint8 tag = 0;
+    in >> tag;
+    switch (tag) {
+    case TagLocal:
+        zone = QTimeZone::systemTimeZone();
+        break;
+    case TagOffset: {
+        qint32 offset = 0;
+        in >> offset;
+        if (in.status() == QDataStream::Ok) {
+            zone = QTimeZone(offset);
+        }
+        break;
+    }
+    case TagUtc:
+        zone = QTimeZone::utc();
+        break;
+    case TagZone: {
+        QString id;
+        in >> id;
+        if (in.status() == QDataStream::Ok) {
+            zone = timeZoneFromId(id.toUtf8());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void serializeDateTimeList(QDataStream &out, const QList<QDateTime> &list)
+{
+    out << qint32(list.size());
+    for (const QDateTime &dateTime : list) {
+        serializeQDateTimeAsHorolog(out, dateTime);
+    }
+}
+
+void deserializeDateTimeList(QDataStream &in, QList<QDateTime> &list)
+{
+    list.clear();
+    qint32 count = 0;
+    if (!StreamReading::readSignedCount(in, count)) {
+        return;
+    }
+    StreamReading::readItems(in, quint32(count), [&list](QDataStream &stream) {
+        const QDateTime dateTime = deserializeHorologAsQDateTime(stream);
+        if (stream.status() != QDataStream::Ok) {
+            return false;
+        }
+        list.append(dateTime);
+        return true;
+    });
+}
+
+} // namespace Tempora
