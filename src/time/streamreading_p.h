@@ -111,7 +111,7 @@ bool readVector(QDataStream &in, QVector<T> &items, quint32 limit = MaxItems)
 }
 
 // Reads an associative container in Qt's encoding (count, then key and value
-// pairs). Several values per key are kept, as Qt's reader keeps them.
+// pairs). A repeated key keeps its last value.
 template<typename Map>
 bool readAssociative(QDataStream &in, Map &map, quint32 limit = MaxItems)
 {
@@ -127,7 +127,7 @@ bool readAssociative(QDataStream &in, Map &map, quint32 limit = MaxItems)
         if (stream.status() != QDataStream::Ok) {
             return false;
         }
-        map.insertMulti(key, value);
+        map.insert(key, value);
         return true;
     });
     if (!complete) {
