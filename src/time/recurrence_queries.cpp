@@ -213,16 +213,19 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
     }
     sortUnique(times);
 
-    QList<QDateTime> exceptions = d->exDateTimes;
+    // The exception date-times are sorted already; only the exception rules'
+    // occurrences need sorting.
+    QList<QDateTime> ruleExceptions;
     for (const RecurrenceRule *rule : qAsConst(d->exRules)) {
-        appendValidDateTimes(exceptions, rule->timesInInterval(start, end));
+        appendValidDateTimes(ruleExceptions, rule->timesInInterval(start, end));
     }
-    sortUnique(exceptions);
+    sortUnique(ruleExceptions);
 
     QList<QDateTime> result;
     result.reserve(times.size());
     for (const QDateTime &dt : qAsConst(times)) {
-        if (!containsSorted(d->exDates, dt.date()) && !containsSorted(exceptions, dt)) {
+        if (!containsSorted(d->exDates, dt.date()) && !containsSorted(d->exDateTimes, dt)
+            && !containsSorted(ruleExceptions, dt)) {
             result.append(dt);
         }
     }
