@@ -2,9 +2,9 @@
 
 #include "common/logcapture.h"
 #include "common/testmain.h"
-#include "model/testincidences.h"
 
 #include <tempora/alarm.h>
+#include <tempora/event.h>
 #include <tempora/recurrence.h>
 #include <tempora/recurrencerule.h>
 
@@ -67,9 +67,9 @@ static QString className(const Compat &compat)
     return QStringLiteral("unknown");
 }
 
-static QSharedPointer<TestIncidence> incidenceAt(const QDateTime &start)
+static QSharedPointer<Event> incidenceAt(const QDateTime &start)
 {
-    QSharedPointer<TestIncidence> incidence(new TestIncidence);
+    QSharedPointer<Event> incidence(new Event);
     incidence->setDtStart(start);
     return incidence;
 }
