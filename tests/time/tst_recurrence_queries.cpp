@@ -34,6 +34,7 @@ private Q_SLOTS:
     void nextAndPreviousWithRules();
     void endWithRules();
     void durationToWithRules();
+    void truncatedRuleAnswers();
 };
 
 static QTimeZone berlinZone()
@@ -395,7 +396,7 @@ void RecurrenceQueriesTest::damagedListsStayBounded()
     recurrence.recursOn(QDate(2024, 1, 1), QTimeZone());
     recurrence.recurTimesOn(QDate(2024, 1, 1), QTimeZone());
     recurrence.recursAt(QDateTime());
-    recurrence.timesInInterval(QDateTime(), QDateTime());
+    QVERIFY(recurrence.timesInInterval(QDateTime(), QDateTime()).isEmpty());
 }
 
 static RecurrenceRule *ruleFrom(const QDateTime &start, RecurrenceRule::PeriodType period, int count = -1)
@@ -578,6 +579,26 @@ void RecurrenceQueriesTest::durationToWithRules()
     QCOMPARE(recurrence.durationTo(berlin(2024, 3, 1, 0)), 0);
     recurrence.setDuration(2);
     QCOMPARE(recurrence.durationTo(QDate(2025, 1, 1)), 2);
+}
+
+// A count rule whose occurrences the rule could not all find marks its
+// answers with a null entry; the recurrence answers with occurrences only.
+void RecurrenceQueriesTest::truncatedRuleAnswers()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 2, 29, 10);
+    recurrence.setStartDateTime(start, false);
+    RecurrenceRule *rule = ruleFrom(start, RecurrenceRule::PeriodDaily, 10);
+    rule->setByMonths({ 2 });
+    rule->setByMonthDays({ 29 });
+    recurrence.addRRule(rule);
+
+    const QDateTime from = berlin(2024, 1, 1, 0);
+    const QDateTime to = berlin(2030, 1, 1, 0);
+    QVERIFY(rule->timesInInterval(from, to).contains(QDateTime()));
+    QCOMPARE(recurrence.timesInInterval(from, to), (QList<QDateTime> { start, berlin(2028, 2, 29, 10) }));
+    QCOMPARE(recurrence.recurTimesOn(QDate(2028, 2, 29), berlinZone()), QList<QTime> { QTime(10, 0) });
+    QVERIFY(!recurrence.endDateTime().isValid());
 }
 
 TEMPORA_TEST_MAIN_TZ(RecurrenceQueriesTest, "Europe/Berlin")
