@@ -1,0 +1,68 @@
+#ifndef TEMPORA_ICALTIMEZONECACHE_H
+#define TEMPORA_ICALTIMEZONECACHE_H
+
+#include <tempora/tempora_export.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QTimeZone>
+#include <QVector>
+
+namespace Tempora {
+
+// One STANDARD or DAYLIGHT side of a parsed VTIMEZONE.
+struct ICalTimeZonePhase
+{
+    // The TZNAME values of the phase's components.
+    QSet<QByteArray> abbrevs;
+    // TZOFFSETTO in seconds: the offset from UTC while the phase is in force.
+    int utcOffset = 0;
+    // The UTC instants at which the phase begins, sorted ascending without
+    // duplicates.
+    QVector<QDateTime> transitions;
+};
+
+// One parsed VTIMEZONE and the system zone that stands for it.
+struct ICalTimeZone
+{
+    QByteArray id;
+    // Invalid when no system zone was found.
+    QTimeZone qZone;
+    ICalTimeZonePhase standard;
+    ICalTimeZonePhase daylight;
+};
+
+/**
+ * The VTIMEZONE definitions of one iCalendar text, by TZID. A cache nobody
+ * has filled answers every lookup from the system's own zones.
+ */
+class TEMPORA_EXPORT ICalTimeZoneCache
+{
+public:
+    ICalTimeZoneCache();
+
+    // Stores the zone under id, replacing an earlier one.
+    void insert(const QByteArray &id, const ICalTimeZone &zone);
+
+    // The zone for a date-time written with TZID id: the system zone of that
+    // id when there is one, else the cached zone's system zone (for a
+    // fixed-offset "UTC..." zone, the one of the phase in force at dt), else
+    // an invalid zone.
+    QTimeZone tzForTime(const QDateTime &dt, const QByteArray &id) const;
+
+private:
+    QTimeZone systemZone(const QByteArray &id) const;
+    QTimeZone fixedZoneForOffset(int offset) const;
+
+    QHash<QByteArray, ICalTimeZone> m_cache;
+    // Lookups made once per id or offset: asking the system for zones by
+    // name or by offset is far too slow to repeat for every date-time read.
+    mutable QHash<QByteArray, QTimeZone> m_systemZones;
+    mutable QHash<int, QTimeZone> m_fixedZones;
+};
+
+} // namespace Tempora
+
+#endif
