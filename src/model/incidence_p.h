@@ -13,13 +13,12 @@ class IncidencePrivate : public IncidenceBasePrivate
 {
 public:
     IncidencePrivate() = default;
-    // Copies the values; alarms and the recurrence are cloned by the
-    // incidence, which owns them (see Incidence's copy constructor).
+    // Copies the value fields; the alarms and the recurrence are left empty
+    // for the incidence, which clones them for itself.
     IncidencePrivate(const IncidencePrivate &other);
     ~IncidencePrivate() override;
 
-    // Copies the value fields, without alarms, attachments' owner state and
-    // recurrence, which the incidence clones itself.
+    // Copies every field but the alarms and the recurrence.
     void copyValuesFrom(const IncidencePrivate &other);
 
     // Whether the concrete type accepts the status; only StatusNone here.

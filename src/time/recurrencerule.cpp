@@ -46,12 +46,13 @@ void RecurrenceRule::Private::dropCache()
     cacheValid = false;
     occurrenceCache.clear();
     cacheLastOccurrence = QDateTime();
-    cacheResumePoint = QDateTime();
+    cacheResumePoint = 0;
 }
 
 void RecurrenceRule::Private::invalidate()
 {
     buildConstraints();
+    prepareEngine();
     dropCache();
     // Indexed, so that an observer removed while others are told is not called.
     for (int i = 0; i < observers.size(); ++i) {

@@ -187,6 +187,7 @@ QDataStream &operator>>(QDataStream &in, const RecurrenceRule *rule)
         d->buildConstraints();
     }
     // Occurrences cached from the rule's former settings would be stale.
+    d->prepareEngine();
     d->dropCache();
     return in;
 }
