@@ -195,7 +195,9 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
     }
     const auto first = std::lower_bound(d->rDateTimes.cbegin(), d->rDateTimes.cend(), start);
     for (auto entry = first; entry != d->rDateTimes.cend() && !(end < *entry); ++entry) {
-        times.append(*entry);
+        if (entry->isValid()) {
+            times.append(*entry);
+        }
     }
     const QDate firstDate = inSpecOf(start, d->start).date().addDays(-1);
     for (auto date = std::lower_bound(d->rDates.cbegin(), d->rDates.cend(), firstDate); date != d->rDates.cend();

@@ -25,6 +25,16 @@ private Q_SLOTS:
     void shiftTimesKeepsPeriodsApart();
     void shiftTimesKeepsOrder();
     void damagedListsStayBounded();
+    void startDateCountsWithoutRuleMatch();
+    void allDayExceptionRule();
+    void timedExceptionsOnDate();
+    void recursAtWithRules();
+    void intervalLeavesStartToRules();
+    void exceptionRuleEqualToRule();
+    void nextAndPreviousWithRules();
+    void endWithRules();
+    void durationToWithRules();
+    void truncatedRuleAnswers();
 };
 
 static QTimeZone berlinZone()
@@ -386,7 +396,209 @@ void RecurrenceQueriesTest::damagedListsStayBounded()
     recurrence.recursOn(QDate(2024, 1, 1), QTimeZone());
     recurrence.recurTimesOn(QDate(2024, 1, 1), QTimeZone());
     recurrence.recursAt(QDateTime());
-    recurrence.timesInInterval(QDateTime(), QDateTime());
+    QVERIFY(recurrence.timesInInterval(QDateTime(), QDateTime()).isEmpty());
+}
+
+static RecurrenceRule *ruleFrom(const QDateTime &start, RecurrenceRule::PeriodType period, int count = -1)
+{
+    auto *rule = new RecurrenceRule();
+    rule->setStartDt(start);
+    rule->setRecurrenceType(period);
+    rule->setFrequency(1);
+    rule->setDuration(count);
+    return rule;
+}
+
+static RecurrenceRule *weeklyOn(const QDateTime &start, short weekday)
+{
+    RecurrenceRule *rule = ruleFrom(start, RecurrenceRule::PeriodWeekly);
+    rule->setByDays({ RecurrenceRule::WDayPos(0, weekday) });
+    return rule;
+}
+
+void RecurrenceQueriesTest::startDateCountsWithoutRuleMatch()
+{
+    // Mondays at 10:00, starting on a Wednesday.
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.addRRule(weeklyOn(start, 1));
+    QVERIFY(recurrence.recursOn(QDate(2024, 3, 6), berlinZone()));
+    QVERIFY(recurrence.recursOn(QDate(2024, 3, 11), berlinZone()));
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 12), berlinZone()));
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 4), berlinZone()));
+    QCOMPARE(recurrence.recurTimesOn(QDate(2024, 3, 11), berlinZone()), QList<QTime> { QTime(10, 0) });
+    QCOMPARE(recurrence.getNextDateTime(start), berlin(2024, 3, 11, 10));
+
+    recurrence.addExDate(QDate(2024, 3, 6));
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 6), berlinZone()));
+}
+
+void RecurrenceQueriesTest::allDayExceptionRule()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 4, 0);
+    recurrence.setStartDateTime(start, true);
+    recurrence.addRRule(ruleFrom(start, RecurrenceRule::PeriodDaily));
+    recurrence.addExRule(weeklyOn(start, 3));
+    recurrence.addRDate(QDate(2024, 3, 13)); // a Wednesday: the exception rule wins
+    QVERIFY(recurrence.recursOn(QDate(2024, 3, 5), berlinZone()));
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 6), berlinZone()));
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 13), berlinZone()));
+    QVERIFY(recurrence.recurTimesOn(QDate(2024, 3, 6), berlinZone()).isEmpty());
+    QVERIFY(recurrence.recursOn(QDate(2024, 3, 7), berlinZone()));
+}
+
+void RecurrenceQueriesTest::timedExceptionsOnDate()
+{
+    // Daily at 10:00 and 15:00.
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    RecurrenceRule *rule = ruleFrom(start, RecurrenceRule::PeriodDaily);
+    rule->setByHours({ 10, 15 });
+    recurrence.addRRule(rule);
+    recurrence.addExDateTime(berlin(2024, 3, 7, 10));
+    QVERIFY(recurrence.recursOn(QDate(2024, 3, 7), berlinZone()));
+    QCOMPARE(recurrence.recurTimesOn(QDate(2024, 3, 7), berlinZone()), QList<QTime> { QTime(15, 0) });
+    QCOMPARE(recurrence.recurTimesOn(QDate(2024, 3, 8), berlinZone()), (QList<QTime> { QTime(10, 0), QTime(15, 0) }));
+    // Seen from UTC.
+    QCOMPARE(
+        recurrence.recurTimesOn(QDate(2024, 3, 8), QTimeZone::utc()), (QList<QTime> { QTime(9, 0), QTime(14, 0) }));
+
+    // A timed exception rule takes out single times.
+    RecurrenceRule *afternoons = ruleFrom(start, RecurrenceRule::PeriodDaily);
+    afternoons->setByHours({ 15 });
+    recurrence.addExRule(afternoons);
+    QCOMPARE(recurrence.recurTimesOn(QDate(2024, 3, 8), berlinZone()), QList<QTime> { QTime(10, 0) });
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 7), berlinZone()));
+    QVERIFY(recurrence.recursOn(QDate(2024, 3, 8), berlinZone()));
+}
+
+void RecurrenceQueriesTest::recursAtWithRules()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.addRRule(ruleFrom(start, RecurrenceRule::PeriodDaily));
+    recurrence.addExRule(weeklyOn(start, 5));
+    recurrence.addExDate(QDate(2024, 3, 9));
+    QVERIFY(recurrence.recursAt(berlin(2024, 3, 7, 10)));
+    QVERIFY(recurrence.recursAt(utc(2024, 3, 7, 9)));
+    QVERIFY(!recurrence.recursAt(berlin(2024, 3, 7, 11)));
+    QVERIFY(!recurrence.recursAt(berlin(2024, 3, 8, 10))); // Friday
+    QVERIFY(!recurrence.recursAt(berlin(2024, 3, 9, 10)));
+    QVERIFY(recurrence.recursAt(berlin(2024, 3, 10, 10)));
+}
+
+void RecurrenceQueriesTest::intervalLeavesStartToRules()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.addRRule(weeklyOn(start, 1));
+    recurrence.addRDate(QDate(2024, 3, 8));
+    recurrence.addRDateTime(berlin(2024, 3, 11, 10)); // the same as a rule occurrence
+    QCOMPARE(recurrence.timesInInterval(berlin(2024, 3, 1, 0), berlin(2024, 3, 20, 0)),
+        (QList<QDateTime> { berlin(2024, 3, 8, 10), berlin(2024, 3, 11, 10), berlin(2024, 3, 18, 10) }));
+
+    recurrence.addExDate(QDate(2024, 3, 18));
+    RecurrenceRule *exRule = ruleFrom(berlin(2024, 3, 25, 10), RecurrenceRule::PeriodDaily, 1);
+    recurrence.addExRule(exRule);
+    QCOMPARE(recurrence.timesInInterval(berlin(2024, 3, 1, 0), berlin(2024, 4, 2, 0)),
+        (QList<QDateTime> { berlin(2024, 3, 8, 10), berlin(2024, 3, 11, 10), berlin(2024, 4, 1, 10) }));
+}
+
+void RecurrenceQueriesTest::exceptionRuleEqualToRule()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.addRRule(ruleFrom(start, RecurrenceRule::PeriodDaily));
+    recurrence.addExRule(ruleFrom(start, RecurrenceRule::PeriodDaily));
+    QVERIFY(!recurrence.getNextDateTime(berlin(2024, 3, 1, 0)).isValid());
+    QVERIFY(!recurrence.getPreviousDateTime(berlin(2030, 3, 1, 0)).isValid());
+    QVERIFY(!recurrence.recursOn(QDate(2024, 3, 8), berlinZone()));
+    QVERIFY(recurrence.timesInInterval(berlin(2024, 3, 1, 0), berlin(2024, 4, 1, 0)).isEmpty());
+}
+
+void RecurrenceQueriesTest::nextAndPreviousWithRules()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.addRRule(weeklyOn(start, 1));
+    recurrence.addRDateTime(berlin(2024, 3, 12, 8));
+    recurrence.addRDate(QDate(2024, 3, 14));
+    recurrence.addExDate(QDate(2024, 3, 18));
+
+    QCOMPARE(recurrence.getNextDateTime(berlin(2024, 3, 1, 0)), start);
+    QCOMPARE(recurrence.getNextDateTime(start), berlin(2024, 3, 11, 10));
+    QCOMPARE(recurrence.getNextDateTime(berlin(2024, 3, 11, 10)), berlin(2024, 3, 12, 8));
+    QCOMPARE(recurrence.getNextDateTime(berlin(2024, 3, 12, 8)), berlin(2024, 3, 14, 10));
+    QCOMPARE(recurrence.getNextDateTime(berlin(2024, 3, 14, 10)), berlin(2024, 3, 25, 10));
+    QCOMPARE(recurrence.getPreviousDateTime(berlin(2024, 3, 25, 10)), berlin(2024, 3, 14, 10));
+    QCOMPARE(recurrence.getPreviousDateTime(berlin(2024, 3, 12, 8)), berlin(2024, 3, 11, 10));
+    QCOMPARE(recurrence.getPreviousDateTime(berlin(2024, 3, 11, 10)), start);
+    QVERIFY(!recurrence.getPreviousDateTime(start).isValid());
+}
+
+void RecurrenceQueriesTest::endWithRules()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.addRDate(QDate(2024, 3, 20));
+    recurrence.addRRule(ruleFrom(start, RecurrenceRule::PeriodDaily));
+    QVERIFY(!recurrence.endDateTime().isValid());
+    QVERIFY(!recurrence.endDate().isValid());
+
+    recurrence.setDuration(3);
+    QCOMPARE(recurrence.endDateTime(), berlin(2024, 3, 20, 0));
+    recurrence.setRDates({});
+    QCOMPARE(recurrence.endDateTime(), berlin(2024, 3, 8, 10));
+    recurrence.addRRule(ruleFrom(start, RecurrenceRule::PeriodWeekly, 2));
+    QCOMPARE(recurrence.endDateTime(), berlin(2024, 3, 13, 10));
+    // Exception rules take no part.
+    recurrence.addExRule(ruleFrom(start, RecurrenceRule::PeriodDaily));
+    QCOMPARE(recurrence.endDate(), QDate(2024, 3, 13));
+}
+
+void RecurrenceQueriesTest::durationToWithRules()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 3, 6, 10);
+    recurrence.setStartDateTime(start, false);
+    recurrence.setDaily(1);
+    recurrence.addRDate(QDate(2024, 3, 1));
+    recurrence.addExDate(QDate(2024, 3, 7));
+    // Only the default rule counts.
+    QCOMPARE(recurrence.durationTo(berlin(2024, 3, 8, 10)), 3);
+    QCOMPARE(recurrence.durationTo(QDate(2024, 3, 8)), 3);
+    QCOMPARE(recurrence.durationTo(berlin(2024, 3, 8, 9)), 2);
+    QCOMPARE(recurrence.durationTo(berlin(2024, 3, 1, 0)), 0);
+    recurrence.setDuration(2);
+    QCOMPARE(recurrence.durationTo(QDate(2025, 1, 1)), 2);
+}
+
+// A count rule whose occurrences the rule could not all find marks its
+// answers with a null entry; the recurrence answers with occurrences only.
+void RecurrenceQueriesTest::truncatedRuleAnswers()
+{
+    Recurrence recurrence;
+    const QDateTime start = berlin(2024, 2, 29, 10);
+    recurrence.setStartDateTime(start, false);
+    RecurrenceRule *rule = ruleFrom(start, RecurrenceRule::PeriodDaily, 10);
+    rule->setByMonths({ 2 });
+    rule->setByMonthDays({ 29 });
+    recurrence.addRRule(rule);
+
+    const QDateTime from = berlin(2024, 1, 1, 0);
+    const QDateTime to = berlin(2030, 1, 1, 0);
+    QVERIFY(rule->timesInInterval(from, to).contains(QDateTime()));
+    QCOMPARE(recurrence.timesInInterval(from, to), (QList<QDateTime> { start, berlin(2028, 2, 29, 10) }));
+    QCOMPARE(recurrence.recurTimesOn(QDate(2028, 2, 29), berlinZone()), QList<QTime> { QTime(10, 0) });
+    QVERIFY(!recurrence.endDateTime().isValid());
 }
 
 TEMPORA_TEST_MAIN_TZ(RecurrenceQueriesTest, "Europe/Berlin")
