@@ -10,7 +10,7 @@ QTimeZone validZoneOrSystem(const QTimeZone &zone)
 }
 
 Calendar::Private::Private(const QTimeZone &zone)
-    : owner(QStringLiteral("Unknown Name"), QStringLiteral("unknown@nowhere"))
+    : owner(QStringLiteral("Unknown Name"), QStringLiteral("unknown@nowhere.invalid"))
     , timeZone(validZoneOrSystem(zone))
     , defaultFilter(new CalFilter)
     , filter(defaultFilter.get())

@@ -1,25 +1,23 @@
 #include "calendar/calendar_p.h"
 
-#include <tempora/sorting.h>
+#include "model/sorting_p.h"
 
-#include <algorithm>
+#include <tempora/sorting.h>
 
 namespace Tempora {
 
 namespace {
 
 // The comparators are not strict weak orderings (a timed start at midnight
-// against an all-day date), so only a merge-based sort is safe with them.
+// against an all-day date), so they are used only with the library's merge
+// sort, which stays within the list whatever they answer.
 template<typename List, typename LessThan, typename MoreThan>
 List sortedWith(List &&list, LessThan lessThan, MoreThan moreThan, SortDirection sortDirection)
 {
-    using Pointer = typename List::value_type;
     if (sortDirection == SortAscending) {
-        std::stable_sort(list.begin(), list.end(),
-                         [lessThan](const Pointer &a, const Pointer &b) { return lessThan(a, b); });
+        stableSort(list, lessThan);
     } else {
-        std::stable_sort(list.begin(), list.end(),
-                         [moreThan](const Pointer &a, const Pointer &b) { return moreThan(a, b); });
+        stableSort(list, moreThan);
     }
     return std::move(list);
 }

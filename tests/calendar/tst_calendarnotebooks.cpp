@@ -252,8 +252,10 @@ void CalendarNotebookTest::unplaceMasterWithExceptions()
     const auto master = makeEvent(QStringLiteral("m"));
     master->recurrence()->setDaily(1);
     calendar.addIncidence(master);
-    calendar.addIncidence(Calendar::createException(master, utc(3)));
+    const auto exception = Calendar::createException(master, utc(3));
+    calendar.addIncidence(exception);
     calendar.setNotebook(master, QStringLiteral("a"));
+    calendar.setNotebook(exception, QStringLiteral("a"));
     QCOMPARE(calendar.incidences(QStringLiteral("a")).size(), 2);
 
     QVERIFY(calendar.setNotebook(master, QString()));
@@ -284,8 +286,10 @@ void CalendarNotebookTest::deleteRemovesPlacements()
     const auto master = makeEvent(QStringLiteral("m"));
     master->recurrence()->setDaily(1);
     calendar.addIncidence(master);
-    calendar.addIncidence(Calendar::createException(master, utc(3)));
+    const auto exception = Calendar::createException(master, utc(3));
+    calendar.addIncidence(exception);
     calendar.setNotebook(master, QStringLiteral("c"));
+    calendar.setNotebook(exception, QStringLiteral("c"));
     QCOMPARE(calendar.incidences(QStringLiteral("c")).size(), 2);
     QVERIFY(calendar.deleteIncidence(master));
     QVERIFY(calendar.incidences(QStringLiteral("c")).isEmpty());

@@ -122,6 +122,8 @@ void CalendarObserverTest::registrationOrder()
     calendar.notifyIncidenceAdded(makeEvent(QStringLiteral("e")));
     QCOMPARE(log, (QStringList{QStringLiteral("second:modified"), QStringLiteral("first:modified"),
                                QStringLiteral("second:added"), QStringLiteral("first:added")}));
+    calendar.unregisterObserver(&first);
+    calendar.unregisterObserver(&second);
 }
 
 void CalendarObserverTest::notifications()
