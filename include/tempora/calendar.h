@@ -142,7 +142,8 @@ public:
 
     // ---- Filter
 
-    /** The filter in effect becomes filter, or the default filter for null; always emits filterChanged(). The previous filter is not deleted. */
+    /** The filter in effect becomes filter, or the default filter for null; always emits filterChanged(). The previous
+     * filter is not deleted. */
     void setFilter(CalFilter *filter);
     /** The filter in effect; never null. */
     CalFilter *filter() const;
@@ -163,18 +164,17 @@ public:
     // ---- Queries
 
     /** Every event, then every to-do, then every journal, each group in its given order. */
-    static IncidenceList mergeIncidenceList(const Event::List &events, const Todo::List &todos,
-                                            const Journal::List &journals);
+    static IncidenceList mergeIncidenceList(
+        const Event::List &events, const Todo::List &todos, const Journal::List &journals);
 
     /** The filtered events of a date (see rawEventsForDate()). */
-    Event::List events(const QDate &date, const QTimeZone &zone = QTimeZone(),
-                       EventSortField sortField = EventSortNone,
-                       SortDirection sortDirection = SortAscending) const;
+    Event::List events(const QDate &date, const QTimeZone &zone = QTimeZone(), EventSortField sortField = EventSortNone,
+        SortDirection sortDirection = SortAscending) const;
     /** The filtered events of the date of dt, in the zone of dt. */
     Event::List events(const QDateTime &dt) const;
     /** The filtered events of a date range (see rawEvents()). */
-    Event::List events(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                       bool inclusive = false) const;
+    Event::List events(
+        const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(), bool inclusive = false) const;
 
     /** Every category of every stored incidence, in order of first appearance, without duplicates. */
     QStringList categories() const;
@@ -185,10 +185,10 @@ public:
     static Event::List sortEvents(Event::List &&events, EventSortField sortField, SortDirection sortDirection);
     static Todo::List sortTodos(const Todo::List &todos, TodoSortField sortField, SortDirection sortDirection);
     static Todo::List sortTodos(Todo::List &&todos, TodoSortField sortField, SortDirection sortDirection);
-    static Journal::List sortJournals(const Journal::List &journals, JournalSortField sortField,
-                                      SortDirection sortDirection);
-    static Journal::List sortJournals(Journal::List &&journals, JournalSortField sortField,
-                                      SortDirection sortDirection);
+    static Journal::List sortJournals(
+        const Journal::List &journals, JournalSortField sortField, SortDirection sortDirection);
+    static Journal::List sortJournals(
+        Journal::List &&journals, JournalSortField sortField, SortDirection sortDirection);
 
     // ---- Exceptions of recurring incidences
 
@@ -197,8 +197,8 @@ public:
      * any calendar; null when incidence is null, does not recur or
      * recurrenceId is invalid.
      */
-    static QSharedPointer<Incidence> createException(const QSharedPointer<Incidence> &incidence,
-                                                     const QDateTime &recurrenceId, bool thisAndFuture = false);
+    static QSharedPointer<Incidence> createException(
+        const QSharedPointer<Incidence> &incidence, const QDateTime &recurrenceId, bool thisAndFuture = false);
 
     // ---- Notebooks
 
@@ -278,69 +278,63 @@ public:
     virtual bool deleteEvent(const QSharedPointer<Event> &event) = 0;
     virtual bool deleteEventInstances(const QSharedPointer<Event> &event) = 0;
     /** rawEvents() with the filter applied. */
-    virtual Event::List events(EventSortField sortField = EventSortNone,
-                               SortDirection sortDirection = SortAscending) const;
-    virtual Event::List rawEvents(EventSortField sortField = EventSortNone,
-                                  SortDirection sortDirection = SortAscending) const = 0;
+    virtual Event::List events(
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const;
+    virtual Event::List rawEvents(
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const = 0;
     virtual Event::List rawEventsForDate(const QDateTime &dt) const = 0;
-    virtual Event::List rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                                  bool inclusive = false) const = 0;
+    virtual Event::List rawEvents(
+        const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(), bool inclusive = false) const = 0;
     virtual Event::List rawEventsForDate(const QDate &date, const QTimeZone &zone = QTimeZone(),
-                                         EventSortField sortField = EventSortNone,
-                                         SortDirection sortDirection = SortAscending) const = 0;
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const = 0;
     virtual QSharedPointer<Event> event(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const = 0;
-    virtual QSharedPointer<Event> deletedEvent(const QString &uid,
-                                               const QDateTime &recurrenceId = QDateTime()) const = 0;
-    virtual Event::List deletedEvents(EventSortField sortField = EventSortNone,
-                                      SortDirection sortDirection = SortAscending) const = 0;
-    virtual Event::List eventInstances(const QSharedPointer<Incidence> &event,
-                                       EventSortField sortField = EventSortNone,
-                                       SortDirection sortDirection = SortAscending) const = 0;
+    virtual QSharedPointer<Event> deletedEvent(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const = 0;
+    virtual Event::List deletedEvents(
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const = 0;
+    virtual Event::List eventInstances(const QSharedPointer<Incidence> &event, EventSortField sortField = EventSortNone,
+        SortDirection sortDirection = SortAscending) const = 0;
 
     virtual bool addTodo(const QSharedPointer<Todo> &todo) = 0;
     virtual bool deleteTodo(const QSharedPointer<Todo> &todo) = 0;
     virtual bool deleteTodoInstances(const QSharedPointer<Todo> &todo) = 0;
     /** rawTodos() with the filter applied. */
-    virtual Todo::List todos(TodoSortField sortField = TodoSortNone,
-                             SortDirection sortDirection = SortAscending) const;
+    virtual Todo::List todos(TodoSortField sortField = TodoSortNone, SortDirection sortDirection = SortAscending) const;
     /** rawTodosForDate() with the filter applied. */
     virtual Todo::List todos(const QDate &date) const;
     /** rawTodos() of a date range with the filter applied. */
-    virtual Todo::List todos(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                             bool inclusive = false) const;
-    virtual Todo::List rawTodos(TodoSortField sortField = TodoSortNone,
-                                SortDirection sortDirection = SortAscending) const = 0;
+    virtual Todo::List todos(
+        const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(), bool inclusive = false) const;
+    virtual Todo::List rawTodos(
+        TodoSortField sortField = TodoSortNone, SortDirection sortDirection = SortAscending) const = 0;
     virtual Todo::List rawTodosForDate(const QDate &date) const = 0;
-    virtual Todo::List rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                                bool inclusive = false) const = 0;
+    virtual Todo::List rawTodos(
+        const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(), bool inclusive = false) const = 0;
     virtual QSharedPointer<Todo> todo(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const = 0;
-    virtual QSharedPointer<Todo> deletedTodo(const QString &uid,
-                                             const QDateTime &recurrenceId = QDateTime()) const = 0;
-    virtual Todo::List deletedTodos(TodoSortField sortField = TodoSortNone,
-                                    SortDirection sortDirection = SortAscending) const = 0;
+    virtual QSharedPointer<Todo> deletedTodo(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const = 0;
+    virtual Todo::List deletedTodos(
+        TodoSortField sortField = TodoSortNone, SortDirection sortDirection = SortAscending) const = 0;
     virtual Todo::List todoInstances(const QSharedPointer<Incidence> &todo, TodoSortField sortField = TodoSortNone,
-                                     SortDirection sortDirection = SortAscending) const = 0;
+        SortDirection sortDirection = SortAscending) const = 0;
 
     virtual bool addJournal(const QSharedPointer<Journal> &journal) = 0;
     virtual bool deleteJournal(const QSharedPointer<Journal> &journal) = 0;
     virtual bool deleteJournalInstances(const QSharedPointer<Journal> &journal) = 0;
     /** rawJournals() with the filter applied. */
-    virtual Journal::List journals(JournalSortField sortField = JournalSortNone,
-                                   SortDirection sortDirection = SortAscending) const;
+    virtual Journal::List journals(
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const;
     /** rawJournalsForDate() with the filter applied. */
     virtual Journal::List journals(const QDate &date) const;
-    virtual Journal::List rawJournals(JournalSortField sortField = JournalSortNone,
-                                      SortDirection sortDirection = SortAscending) const = 0;
+    virtual Journal::List rawJournals(
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const = 0;
     virtual Journal::List rawJournalsForDate(const QDate &date) const = 0;
-    virtual QSharedPointer<Journal> journal(const QString &uid,
-                                            const QDateTime &recurrenceId = QDateTime()) const = 0;
-    virtual QSharedPointer<Journal> deletedJournal(const QString &uid,
-                                                   const QDateTime &recurrenceId = QDateTime()) const = 0;
-    virtual Journal::List deletedJournals(JournalSortField sortField = JournalSortNone,
-                                          SortDirection sortDirection = SortAscending) const = 0;
+    virtual QSharedPointer<Journal> journal(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const = 0;
+    virtual QSharedPointer<Journal> deletedJournal(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const = 0;
+    virtual Journal::List deletedJournals(
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const = 0;
     virtual Journal::List journalInstances(const QSharedPointer<Incidence> &journal,
-                                           JournalSortField sortField = JournalSortNone,
-                                           SortDirection sortDirection = SortAscending) const = 0;
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const = 0;
 
     /** Links a newly stored incidence with its waiting children and its parent. */
     virtual void setupRelations(const QSharedPointer<Incidence> &incidence);
@@ -348,8 +342,8 @@ public:
     virtual void removeRelations(const QSharedPointer<Incidence> &incidence);
 
     /** The enabled alarms that fire in the closed range from from to to. */
-    virtual QVector<QSharedPointer<Alarm>> alarms(const QDateTime &from, const QDateTime &to,
-                                                  bool excludeBlockedAlarms = false) const = 0;
+    virtual QVector<QSharedPointer<Alarm>> alarms(
+        const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms = false) const = 0;
 
 Q_SIGNALS:
     void filterChanged();
@@ -387,10 +381,10 @@ protected:
 
     /** Appends the enabled alarms of a non-recurring incidence that fire from from to to. */
     void appendAlarms(QVector<QSharedPointer<Alarm>> &alarms, const QSharedPointer<Incidence> &incidence,
-                      const QDateTime &from, const QDateTime &to) const;
+        const QDateTime &from, const QDateTime &to) const;
     /** Appends the enabled alarms of a recurring incidence that fire at some occurrence from from to to. */
     void appendRecurringAlarms(QVector<QSharedPointer<Alarm>> &alarms, const QSharedPointer<Incidence> &incidence,
-                               const QDateTime &from, const QDateTime &to) const;
+        const QDateTime &from, const QDateTime &to) const;
 
 private:
     Q_DISABLE_COPY(Calendar)

@@ -267,7 +267,7 @@ void Calendar::notifyIncidenceAdded(const QSharedPointer<Incidence> &incidence)
         observer->calendarIncidenceAdded(incidence);
     }
     // Collect the zones the writer needs when the calendar holds nothing.
-    for (const auto role : {IncidenceBase::RoleStartTimeZone, IncidenceBase::RoleEndTimeZone}) {
+    for (const auto role : { IncidenceBase::RoleStartTimeZone, IncidenceBase::RoleEndTimeZone }) {
         const QDateTime dateTime = incidence->dateTime(role);
         if (!dateTime.isValid()) {
             continue;

@@ -2,8 +2,8 @@
 
 namespace Tempora {
 
-QSharedPointer<Incidence> Calendar::createException(const QSharedPointer<Incidence> &incidence,
-                                                    const QDateTime &recurrenceId, bool thisAndFuture)
+QSharedPointer<Incidence> Calendar::createException(
+    const QSharedPointer<Incidence> &incidence, const QDateTime &recurrenceId, bool thisAndFuture)
 {
     if (!incidence || !incidence->recurs() || !recurrenceId.isValid()) {
         return {};

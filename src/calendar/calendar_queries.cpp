@@ -16,22 +16,10 @@ public:
         : m_calendar(calendar)
     {
     }
-    bool visit(const QSharedPointer<Event> &event) override
-    {
-        return m_calendar->addEvent(event);
-    }
-    bool visit(const QSharedPointer<Todo> &todo) override
-    {
-        return m_calendar->addTodo(todo);
-    }
-    bool visit(const QSharedPointer<Journal> &journal) override
-    {
-        return m_calendar->addJournal(journal);
-    }
-    bool visit(const QSharedPointer<FreeBusy> &) override
-    {
-        return false;
-    }
+    bool visit(const QSharedPointer<Event> &event) override { return m_calendar->addEvent(event); }
+    bool visit(const QSharedPointer<Todo> &todo) override { return m_calendar->addTodo(todo); }
+    bool visit(const QSharedPointer<Journal> &journal) override { return m_calendar->addJournal(journal); }
+    bool visit(const QSharedPointer<FreeBusy> &) override { return false; }
 
 private:
     Calendar *m_calendar;
@@ -45,22 +33,10 @@ public:
         : m_calendar(calendar)
     {
     }
-    bool visit(const QSharedPointer<Event> &event) override
-    {
-        return m_calendar->deleteEvent(event);
-    }
-    bool visit(const QSharedPointer<Todo> &todo) override
-    {
-        return m_calendar->deleteTodo(todo);
-    }
-    bool visit(const QSharedPointer<Journal> &journal) override
-    {
-        return m_calendar->deleteJournal(journal);
-    }
-    bool visit(const QSharedPointer<FreeBusy> &) override
-    {
-        return false;
-    }
+    bool visit(const QSharedPointer<Event> &event) override { return m_calendar->deleteEvent(event); }
+    bool visit(const QSharedPointer<Todo> &todo) override { return m_calendar->deleteTodo(todo); }
+    bool visit(const QSharedPointer<Journal> &journal) override { return m_calendar->deleteJournal(journal); }
+    bool visit(const QSharedPointer<FreeBusy> &) override { return false; }
 
 private:
     Calendar *m_calendar;
@@ -152,8 +128,8 @@ Calendar::IncidenceList Calendar::instances(const QSharedPointer<Incidence> &inc
 
 // ---- Merged, raw and filtered queries
 
-Calendar::IncidenceList Calendar::mergeIncidenceList(const Event::List &events, const Todo::List &todos,
-                                                     const Journal::List &journals)
+Calendar::IncidenceList Calendar::mergeIncidenceList(
+    const Event::List &events, const Todo::List &todos, const Journal::List &journals)
 {
     IncidenceList result;
     result.reserve(events.size() + todos.size() + journals.size());
@@ -172,7 +148,7 @@ Calendar::IncidenceList Calendar::mergeIncidenceList(const Event::List &events, 
 Calendar::IncidenceList Calendar::incidences() const
 {
     return mergeIncidenceList(events(EventSortNone, SortAscending), todos(TodoSortNone, SortAscending),
-                              journals(JournalSortNone, SortAscending));
+        journals(JournalSortNone, SortAscending));
 }
 
 Calendar::IncidenceList Calendar::incidences(const QDate &date) const
@@ -183,7 +159,7 @@ Calendar::IncidenceList Calendar::incidences(const QDate &date) const
 Calendar::IncidenceList Calendar::rawIncidences() const
 {
     return mergeIncidenceList(rawEvents(EventSortNone, SortAscending), rawTodos(TodoSortNone, SortAscending),
-                              rawJournals(JournalSortNone, SortAscending));
+        rawJournals(JournalSortNone, SortAscending));
 }
 
 Event::List Calendar::events(EventSortField sortField, SortDirection sortDirection) const
@@ -193,8 +169,8 @@ Event::List Calendar::events(EventSortField sortField, SortDirection sortDirecti
     return list;
 }
 
-Event::List Calendar::events(const QDate &date, const QTimeZone &zone, EventSortField sortField,
-                             SortDirection sortDirection) const
+Event::List Calendar::events(
+    const QDate &date, const QTimeZone &zone, EventSortField sortField, SortDirection sortDirection) const
 {
     Event::List list = rawEventsForDate(date, zone, sortField, sortDirection);
     d->filter->apply(&list);

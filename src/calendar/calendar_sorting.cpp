@@ -81,21 +81,19 @@ Todo::List Calendar::sortTodos(Todo::List &&todos, TodoSortField sortField, Sort
     }
 }
 
-Journal::List Calendar::sortJournals(const Journal::List &journals, JournalSortField sortField,
-                                     SortDirection sortDirection)
+Journal::List Calendar::sortJournals(
+    const Journal::List &journals, JournalSortField sortField, SortDirection sortDirection)
 {
     return sortJournals(Journal::List(journals), sortField, sortDirection);
 }
 
-Journal::List Calendar::sortJournals(Journal::List &&journals, JournalSortField sortField,
-                                     SortDirection sortDirection)
+Journal::List Calendar::sortJournals(Journal::List &&journals, JournalSortField sortField, SortDirection sortDirection)
 {
     switch (sortField) {
     case JournalSortDate:
         return sortedWith(std::move(journals), Journals::dateLessThan, Journals::dateMoreThan, sortDirection);
     case JournalSortSummary:
-        return sortedWith(std::move(journals), Journals::summaryLessThan, Journals::summaryMoreThan,
-                          sortDirection);
+        return sortedWith(std::move(journals), Journals::summaryLessThan, Journals::summaryMoreThan, sortDirection);
     default:
         return std::move(journals);
     }

@@ -21,8 +21,8 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
 }
 
-QSharedPointer<Event> makeEvent(const QString &uid, const QString &summary, const QDateTime &start,
-                                const QDateTime &end = QDateTime())
+QSharedPointer<Event> makeEvent(
+    const QString &uid, const QString &summary, const QDateTime &start, const QDateTime &end = QDateTime())
 {
     QSharedPointer<Event> event(new Event);
     event->setUid(uid);
@@ -54,8 +54,7 @@ QSharedPointer<Journal> makeJournal(const QString &uid, const QString &summary, 
     return journal;
 }
 
-template<typename List>
-QStringList summaries(const List &list)
+template<typename List> QStringList summaries(const List &list)
 {
     QStringList result;
     for (const auto &incidence : list) {
@@ -64,8 +63,7 @@ QStringList summaries(const List &list)
     return result;
 }
 
-template<typename List>
-QStringList uids(const List &list)
+template<typename List> QStringList uids(const List &list)
 {
     QStringList result;
     for (const auto &incidence : list) {
@@ -78,10 +76,7 @@ QStringList uids(const List &list)
 class RefusingCalendar : public TestCalendar
 {
 public:
-    bool beginChange(const QSharedPointer<Incidence> &) override
-    {
-        return false;
-    }
+    bool beginChange(const QSharedPointer<Incidence> &) override { return false; }
 };
 
 } // namespace
@@ -140,27 +135,23 @@ void CalendarTest::metaObject()
     const QMetaObject &meta = Calendar::staticMetaObject;
     QCOMPARE(meta.className(), "Tempora::Calendar");
 
-    const QList<QByteArray> signalNames = {"filterChanged()", "idChanged()",       "nameChanged()",
-                                           "iconChanged()",   "accessModeChanged()", "ownerChanged()",
-                                           "isLoadingChanged()"};
+    const QList<QByteArray> signalNames = { "filterChanged()", "idChanged()", "nameChanged()", "iconChanged()",
+        "accessModeChanged()", "ownerChanged()", "isLoadingChanged()" };
     for (int i = 0; i < signalNames.size(); ++i) {
         const QMetaMethod method = meta.method(meta.methodOffset() + i);
         QCOMPARE(method.methodSignature(), signalNames.at(i));
         QCOMPARE(method.methodType(), QMetaMethod::Signal);
     }
 
-    struct Expected {
+    struct Expected
+    {
         const char *name;
         const char *notify;
         bool writable;
     };
-    const QList<Expected> properties = {{"productId", "", true},
-                                        {"owner", "ownerChanged", true},
-                                        {"id", "idChanged", true},
-                                        {"name", "nameChanged", true},
-                                        {"icon", "iconChanged", true},
-                                        {"accessMode", "accessModeChanged", true},
-                                        {"isLoading", "isLoadingChanged", false}};
+    const QList<Expected> properties = { { "productId", "", true }, { "owner", "ownerChanged", true },
+        { "id", "idChanged", true }, { "name", "nameChanged", true }, { "icon", "iconChanged", true },
+        { "accessMode", "accessModeChanged", true }, { "isLoading", "isLoadingChanged", false } };
     QCOMPARE(meta.propertyCount() - meta.propertyOffset(), properties.size());
     for (int i = 0; i < properties.size(); ++i) {
         const QMetaProperty property = meta.property(meta.propertyOffset() + i);
@@ -197,7 +188,7 @@ void CalendarTest::construction()
     QVERIFY(calendar.timeZones().isEmpty());
 
     // An invalid zone gives the system zone.
-    TestCalendar invalid{QTimeZone()};
+    TestCalendar invalid { QTimeZone() };
     QCOMPARE(invalid.timeZone(), QTimeZone::systemTimeZone());
 }
 
@@ -286,7 +277,7 @@ void CalendarTest::ownerMarksModifiedFirst()
     TestCalendar calendar;
     QList<bool> modifiedAtSignal;
     connect(&calendar, &Calendar::ownerChanged, this,
-            [&calendar, &modifiedAtSignal]() { modifiedAtSignal.append(calendar.isModified()); });
+        [&calendar, &modifiedAtSignal]() { modifiedAtSignal.append(calendar.isModified()); });
 
     calendar.setOwner(calendar.owner());
     QVERIFY(modifiedAtSignal.isEmpty());
@@ -294,7 +285,7 @@ void CalendarTest::ownerMarksModifiedFirst()
 
     const Person joe(QStringLiteral("Joe"), QStringLiteral("joe@example.com"));
     calendar.setOwner(joe);
-    QCOMPARE(modifiedAtSignal, QList<bool>{true});
+    QCOMPARE(modifiedAtSignal, QList<bool> { true });
     QCOMPARE(calendar.owner(), joe);
 }
 
@@ -345,10 +336,10 @@ void CalendarTest::filteredQueries()
     CalFilter filter;
     filter.setCriteria(CalFilter::HideRecurrences);
     calendar.setFilter(&filter);
-    QCOMPARE(uids(calendar.events()), QStringList{QStringLiteral("single")});
-    QCOMPARE(uids(calendar.events(QDate(2024, 3, 1))), QStringList{QStringLiteral("single")});
-    QCOMPARE(uids(calendar.events(utc(2024, 3, 1, 12))), QStringList{QStringLiteral("single")});
-    QCOMPARE(uids(calendar.events(QDate(2024, 3, 1), QDate(2024, 3, 2))), QStringList{QStringLiteral("single")});
+    QCOMPARE(uids(calendar.events()), QStringList { QStringLiteral("single") });
+    QCOMPARE(uids(calendar.events(QDate(2024, 3, 1))), QStringList { QStringLiteral("single") });
+    QCOMPARE(uids(calendar.events(utc(2024, 3, 1, 12))), QStringList { QStringLiteral("single") });
+    QCOMPARE(uids(calendar.events(QDate(2024, 3, 1), QDate(2024, 3, 2))), QStringList { QStringLiteral("single") });
     QCOMPARE(calendar.rawEvents().size(), 2);
     QCOMPARE(calendar.incidences().size(), 2);
     QCOMPARE(calendar.rawIncidences().size(), 3);
@@ -366,9 +357,9 @@ void CalendarTest::addThroughVisitor()
     QVERIFY(calendar.addIncidence(makeEvent(QStringLiteral("e"), QString(), utc(2024, 1, 1))));
     QVERIFY(calendar.addIncidence(makeTodo(QStringLiteral("t"), QString())));
     QVERIFY(calendar.addIncidence(makeJournal(QStringLiteral("j"), QString(), utc(2024, 1, 1))));
-    QCOMPARE(uids(calendar.rawEvents()), QStringList{QStringLiteral("e")});
-    QCOMPARE(uids(calendar.rawTodos()), QStringList{QStringLiteral("t")});
-    QCOMPARE(uids(calendar.rawJournals()), QStringList{QStringLiteral("j")});
+    QCOMPARE(uids(calendar.rawEvents()), QStringList { QStringLiteral("e") });
+    QCOMPARE(uids(calendar.rawTodos()), QStringList { QStringLiteral("t") });
+    QCOMPARE(uids(calendar.rawJournals()), QStringList { QStringLiteral("j") });
     QVERIFY(calendar.isModified());
 }
 
@@ -436,7 +427,7 @@ void CalendarTest::schedulingIdLookups()
 
     // Without its own scheduling id an incidence is found by its uid.
     QCOMPARE(uids(calendar.incidencesFromSchedulingID(QStringLiteral("a"))),
-             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
     QCOMPARE(calendar.incidenceFromSchedulingID(QStringLiteral("a")), first.staticCast<Incidence>());
     QVERIFY(calendar.incidencesFromSchedulingID(QStringLiteral("A")).isEmpty());
     QVERIFY(!calendar.incidenceFromSchedulingID(QStringLiteral("b")));
@@ -451,7 +442,7 @@ void CalendarTest::instances()
     const auto exception = Calendar::createException(master, utc(2024, 1, 3, 9));
     calendar.addIncidence(exception);
 
-    QCOMPARE(calendar.instances(master), Calendar::IncidenceList{exception});
+    QCOMPARE(calendar.instances(master), Calendar::IncidenceList { exception });
     QVERIFY(calendar.instances(QSharedPointer<Incidence>()).isEmpty());
 
     // Exceptions are listed whatever the filter hides.
@@ -470,12 +461,12 @@ void CalendarTest::mergedLists()
     calendar.addIncidence(makeEvent(QStringLiteral("e2"), QString(), utc(2024, 1, 1)));
     calendar.addIncidence(makeEvent(QStringLiteral("e1"), QString(), utc(2023, 1, 1)));
 
-    const QStringList expected = {QStringLiteral("e2"), QStringLiteral("e1"), QStringLiteral("t"),
-                                  QStringLiteral("j")};
+    const QStringList expected
+        = { QStringLiteral("e2"), QStringLiteral("e1"), QStringLiteral("t"), QStringLiteral("j") };
     QCOMPARE(uids(calendar.incidences()), expected);
     QCOMPARE(uids(calendar.rawIncidences()), expected);
     QCOMPARE(uids(calendar.incidences(QDate(2024, 1, 1))),
-             (QStringList{QStringLiteral("e2"), QStringLiteral("t"), QStringLiteral("j")}));
+        (QStringList { QStringLiteral("e2"), QStringLiteral("t"), QStringLiteral("j") }));
     QCOMPARE(uids(Calendar::mergeIncidenceList({}, {}, {})), QStringList());
 }
 
@@ -483,13 +474,13 @@ void CalendarTest::categories()
 {
     TestCalendar calendar;
     const auto first = makeEvent(QStringLiteral("1"), QString(), utc(2024, 1, 1));
-    first->setCategories(QStringList{QStringLiteral("b"), QStringLiteral("a")});
+    first->setCategories(QStringList { QStringLiteral("b"), QStringLiteral("a") });
     const auto second = makeTodo(QStringLiteral("2"), QString());
-    second->setCategories(QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("A")});
+    second->setCategories(QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("A") });
     calendar.addIncidence(first);
     calendar.addIncidence(second);
     QCOMPARE(calendar.categories(),
-             (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("A")}));
+        (QStringList { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("A") }));
 }
 
 void CalendarTest::sortEvents_data()
@@ -499,20 +490,19 @@ void CalendarTest::sortEvents_data()
     QTest::addColumn<QStringList>("expected");
 
     // Given order: b (start 2, end 5), a (start 3, end 4), C (start 1, end 6).
-    const QStringList given = {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("C")};
+    const QStringList given = { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("C") };
     QTest::newRow("none") << int(EventSortNone) << int(SortDescending) << given;
     QTest::newRow("unknown field") << 9 << int(SortAscending) << given;
     QTest::newRow("start ascending") << int(EventSortStart) << int(SortAscending)
-                                     << QStringList{QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("a")};
+                                     << QStringList { QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("a") };
     QTest::newRow("start descending") << int(EventSortStart) << int(SortDescending)
-                                      << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")};
+                                      << QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C") };
     QTest::newRow("end ascending") << int(EventSortEnd) << int(SortAscending)
-                                   << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")};
+                                   << QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C") };
     QTest::newRow("summary ascending") << int(EventSortSummary) << int(SortAscending)
-                                       << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")};
-    QTest::newRow("summary, any other direction") << int(EventSortSummary) << 7
-                                                  << QStringList{QStringLiteral("C"), QStringLiteral("b"),
-                                                                 QStringLiteral("a")};
+                                       << QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C") };
+    QTest::newRow("summary, any other direction")
+        << int(EventSortSummary) << 7 << QStringList { QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("a") };
 }
 
 void CalendarTest::sortEvents()
@@ -521,14 +511,14 @@ void CalendarTest::sortEvents()
     QFETCH(int, direction);
     QFETCH(QStringList, expected);
 
-    const Event::List list = {makeEvent(QStringLiteral("1"), QStringLiteral("b"), utc(2024, 1, 2), utc(2024, 1, 5)),
-                              makeEvent(QStringLiteral("2"), QStringLiteral("a"), utc(2024, 1, 3), utc(2024, 1, 4)),
-                              makeEvent(QStringLiteral("3"), QStringLiteral("C"), utc(2024, 1, 1), utc(2024, 1, 6))};
+    const Event::List list = { makeEvent(QStringLiteral("1"), QStringLiteral("b"), utc(2024, 1, 2), utc(2024, 1, 5)),
+        makeEvent(QStringLiteral("2"), QStringLiteral("a"), utc(2024, 1, 3), utc(2024, 1, 4)),
+        makeEvent(QStringLiteral("3"), QStringLiteral("C"), utc(2024, 1, 1), utc(2024, 1, 6)) };
     const auto sortField = EventSortField(field);
     const auto sortDirection = SortDirection(direction);
     QCOMPARE(summaries(Calendar::sortEvents(list, sortField, sortDirection)), expected);
     // The constant form leaves its argument alone; the moving form sorts the list it is given.
-    QCOMPARE(summaries(list), (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("C")}));
+    QCOMPARE(summaries(list), (QStringList { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("C") }));
     Event::List copy = list;
     QCOMPARE(summaries(Calendar::sortEvents(std::move(copy), sortField, sortDirection)), expected);
 }
@@ -541,18 +531,23 @@ void CalendarTest::sortTodos_data()
 
     // Given order: x (priority 3, "Work"), y (priority 1, "home"), z (priority 2, "Work").
     QTest::newRow("priority ascending") << int(TodoSortPriority) << int(SortAscending)
-                                        << QStringList{QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("x")};
+                                        << QStringList { QStringLiteral("y"), QStringLiteral("z"),
+                                               QStringLiteral("x") };
     QTest::newRow("priority descending") << int(TodoSortPriority) << int(SortDescending)
-                                         << QStringList{QStringLiteral("x"), QStringLiteral("z"), QStringLiteral("y")};
+                                         << QStringList { QStringLiteral("x"), QStringLiteral("z"),
+                                                QStringLiteral("y") };
     // Upper-case categories first; equal texts fall back on the summary.
-    QTest::newRow("categories ascending") << int(TodoSortCategories) << int(SortAscending)
-                                          << QStringList{QStringLiteral("x"), QStringLiteral("z"), QStringLiteral("y")};
-    QTest::newRow("categories descending") << int(TodoSortCategories) << int(SortDescending)
-                                           << QStringList{QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("x")};
+    QTest::newRow("categories ascending")
+        << int(TodoSortCategories) << int(SortAscending)
+        << QStringList { QStringLiteral("x"), QStringLiteral("z"), QStringLiteral("y") };
+    QTest::newRow("categories descending")
+        << int(TodoSortCategories) << int(SortDescending)
+        << QStringList { QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("x") };
     QTest::newRow("summary descending") << int(TodoSortSummary) << int(SortDescending)
-                                        << QStringList{QStringLiteral("z"), QStringLiteral("y"), QStringLiteral("x")};
+                                        << QStringList { QStringLiteral("z"), QStringLiteral("y"),
+                                               QStringLiteral("x") };
     QTest::newRow("unknown field") << 8 << int(SortAscending)
-                                   << QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+                                   << QStringList { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z") };
 }
 
 void CalendarTest::sortTodos()
@@ -563,26 +558,26 @@ void CalendarTest::sortTodos()
 
     const auto x = makeTodo(QStringLiteral("1"), QStringLiteral("x"));
     x->setPriority(3);
-    x->setCategories(QStringList{QStringLiteral("Work")});
+    x->setCategories(QStringList { QStringLiteral("Work") });
     const auto y = makeTodo(QStringLiteral("2"), QStringLiteral("y"));
     y->setPriority(1);
-    y->setCategories(QStringList{QStringLiteral("home")});
+    y->setCategories(QStringList { QStringLiteral("home") });
     const auto z = makeTodo(QStringLiteral("3"), QStringLiteral("z"));
     z->setPriority(2);
-    z->setCategories(QStringList{QStringLiteral("Work")});
-    QCOMPARE(summaries(Calendar::sortTodos(Todo::List{x, y, z}, TodoSortField(field), SortDirection(direction))),
-             expected);
+    z->setCategories(QStringList { QStringLiteral("Work") });
+    QCOMPARE(summaries(Calendar::sortTodos(Todo::List { x, y, z }, TodoSortField(field), SortDirection(direction))),
+        expected);
 }
 
 void CalendarTest::sortJournals()
 {
-    const Journal::List list = {makeJournal(QStringLiteral("1"), QStringLiteral("late"), utc(2024, 5, 1)),
-                                makeJournal(QStringLiteral("2"), QStringLiteral("early"), utc(2024, 1, 1)),
-                                makeJournal(QStringLiteral("3"), QStringLiteral("also early"), utc(2024, 1, 1))};
+    const Journal::List list = { makeJournal(QStringLiteral("1"), QStringLiteral("late"), utc(2024, 5, 1)),
+        makeJournal(QStringLiteral("2"), QStringLiteral("early"), utc(2024, 1, 1)),
+        makeJournal(QStringLiteral("3"), QStringLiteral("also early"), utc(2024, 1, 1)) };
     QCOMPARE(summaries(Calendar::sortJournals(list, JournalSortDate, SortAscending)),
-             (QStringList{QStringLiteral("also early"), QStringLiteral("early"), QStringLiteral("late")}));
+        (QStringList { QStringLiteral("also early"), QStringLiteral("early"), QStringLiteral("late") }));
     QCOMPARE(summaries(Calendar::sortJournals(list, JournalSortSummary, SortDescending)),
-             (QStringList{QStringLiteral("late"), QStringLiteral("early"), QStringLiteral("also early")}));
+        (QStringList { QStringLiteral("late"), QStringLiteral("early"), QStringLiteral("also early") }));
     QCOMPARE(summaries(Calendar::sortJournals(list, JournalSortField(3), SortAscending)), summaries(list));
 }
 
@@ -643,7 +638,7 @@ void CalendarTest::shiftTimesIncludesHidden()
     recurring->recurrence()->setDaily(1);
     const auto todo = makeTodo(QStringLiteral("todo"), QString(), utc(2024, 3, 1, 11));
     const auto journal = makeJournal(QStringLiteral("journal"), QString(), utc(2024, 3, 1, 12));
-    for (const QSharedPointer<Incidence> &incidence : Calendar::IncidenceList{single, recurring, todo, journal}) {
+    for (const QSharedPointer<Incidence> &incidence : Calendar::IncidenceList { single, recurring, todo, journal }) {
         calendar.addIncidence(incidence);
     }
     CalFilter filter;
@@ -690,11 +685,11 @@ void CalendarTest::collectsTimeZones()
 {
     TestCalendar calendar;
     const QTimeZone tokyo("Asia/Tokyo");
-    calendar.addIncidence(makeEvent(QStringLiteral("1"), QString(), QDateTime(QDate(2024, 1, 1), QTime(9, 0), berlin),
-                                    utc(2024, 1, 1, 12)));
+    calendar.addIncidence(makeEvent(
+        QStringLiteral("1"), QString(), QDateTime(QDate(2024, 1, 1), QTime(9, 0), berlin), utc(2024, 1, 1, 12)));
     calendar.addIncidence(makeEvent(QStringLiteral("2"), QString(), QDateTime(QDate(2024, 1, 2), QTime(9, 0), berlin),
-                                    QDateTime(QDate(2024, 1, 2), QTime(18, 0), tokyo)));
-    QCOMPARE(calendar.timeZones(), (QVector<QTimeZone>{berlin, tokyo}));
+        QDateTime(QDate(2024, 1, 2), QTime(18, 0), tokyo)));
+    QCOMPARE(calendar.timeZones(), (QVector<QTimeZone> { berlin, tokyo }));
 
     // Nothing is collected while notifications are off.
     calendar.setObserversEnabled(false);

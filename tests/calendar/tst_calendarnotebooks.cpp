@@ -15,8 +15,7 @@ QDateTime utc(int day, int hour = 9)
     return QDateTime(QDate(2024, 3, day), QTime(hour, 0), Qt::UTC);
 }
 
-QSharedPointer<Event> makeEvent(const QString &uid, const QString &summary = QString(),
-                                const QDateTime &start = utc(1))
+QSharedPointer<Event> makeEvent(const QString &uid, const QString &summary = QString(), const QDateTime &start = utc(1))
 {
     QSharedPointer<Event> event(new Event);
     event->setUid(uid);
@@ -173,9 +172,9 @@ void CalendarNotebookTest::placeOnce()
     QVERIFY(log.contains(QtDebugMsg, QStringLiteral("setting notebook \"n\" for \"e\"")));
 
     // Placing again, as every re-read of a file does, adds nothing.
-    QCOMPARE(calendar.incidences(QStringLiteral("n")), Calendar::IncidenceList{event});
-    QCOMPARE(calendar.incidences(QString()), Calendar::IncidenceList{event});
-    QCOMPARE(calendar.notebooks(), QStringList{QStringLiteral("n")});
+    QCOMPARE(calendar.incidences(QStringLiteral("n")), Calendar::IncidenceList { event });
+    QCOMPARE(calendar.incidences(QString()), Calendar::IncidenceList { event });
+    QCOMPARE(calendar.notebooks(), QStringList { QStringLiteral("n") });
     QCOMPARE(calendar.notebook(event), QStringLiteral("n"));
     QCOMPARE(calendar.notebook(QStringLiteral("e")), QStringLiteral("n"));
 }
@@ -198,13 +197,13 @@ void CalendarNotebookTest::moveWithExceptions()
     QVERIFY(calendar.setNotebook(master, QStringLiteral("a")));
     QVERIFY(calendar.setNotebook(first, QStringLiteral("a")));
     QCOMPARE(summaries(calendar.incidences(QStringLiteral("a"))),
-             (QStringList{QStringLiteral("first"), QStringLiteral("master")}));
+        (QStringList { QStringLiteral("first"), QStringLiteral("master") }));
 
     QVERIFY(calendar.setNotebook(master, QStringLiteral("b")));
     QVERIFY(calendar.incidences(QStringLiteral("a")).isEmpty());
     QCOMPARE(summaries(calendar.incidences(QStringLiteral("b"))),
-             (QStringList{QStringLiteral("first"), QStringLiteral("master"), QStringLiteral("second")}));
-    QCOMPARE(sorted(calendar.notebooks()), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+        (QStringList { QStringLiteral("first"), QStringLiteral("master"), QStringLiteral("second") }));
+    QCOMPARE(sorted(calendar.notebooks()), (QStringList { QStringLiteral("b"), QStringLiteral("c") }));
     QCOMPARE(calendar.notebook(second), QStringLiteral("b"));
     QCOMPARE(calendar.incidences(QString()).size(), 4);
 }
@@ -275,10 +274,10 @@ void CalendarNotebookTest::deleteRemovesPlacements()
     calendar.setNotebook(gone, QStringLiteral("b"));
 
     QVERIFY(calendar.deleteIncidence(gone));
-    QCOMPARE(calendar.incidences(QString()), Calendar::IncidenceList{kept});
+    QCOMPARE(calendar.incidences(QString()), Calendar::IncidenceList { kept });
     QVERIFY(calendar.incidences(QStringLiteral("b")).isEmpty());
-    QCOMPARE(calendar.notebooks(), QStringList{QStringLiteral("a")});
-    QCOMPARE(calendar.duplicates(kept), Calendar::IncidenceList{kept});
+    QCOMPARE(calendar.notebooks(), QStringList { QStringLiteral("a") });
+    QCOMPARE(calendar.duplicates(kept), Calendar::IncidenceList { kept });
     // The uid still names its notebook, so that the deletion can be stored there.
     QCOMPARE(calendar.notebook(gone), QStringLiteral("b"));
 
@@ -305,7 +304,7 @@ void CalendarNotebookTest::deleteNotebookKeepsPlacements()
     calendar.setNotebook(event, QStringLiteral("n"));
 
     QVERIFY(calendar.deleteNotebook(QStringLiteral("n")));
-    QCOMPARE(calendar.incidences(QStringLiteral("n")), Calendar::IncidenceList{event});
+    QCOMPARE(calendar.incidences(QStringLiteral("n")), Calendar::IncidenceList { event });
     QCOMPARE(calendar.notebook(event), QStringLiteral("n"));
     QCOMPARE(calendar.defaultNotebook(), QStringLiteral("n"));
 }
@@ -318,10 +317,10 @@ void CalendarNotebookTest::duplicates()
     const auto otherCase = makeEvent(QStringLiteral("3"), QStringLiteral("meeting"), utc(4));
     const auto otherStart = makeEvent(QStringLiteral("4"), QStringLiteral("Meeting"), utc(4, 10));
     const auto unplaced = makeEvent(QStringLiteral("5"), QStringLiteral("Meeting"), utc(4));
-    for (const auto &event : {original, copy, otherCase, otherStart, unplaced}) {
+    for (const auto &event : { original, copy, otherCase, otherStart, unplaced }) {
         calendar.addIncidence(event);
     }
-    for (const auto &event : {original, copy, otherCase, otherStart}) {
+    for (const auto &event : { original, copy, otherCase, otherStart }) {
         calendar.setNotebook(event, QStringLiteral("n"));
     }
 
@@ -337,7 +336,7 @@ void CalendarNotebookTest::duplicates()
     calendar.addIncidence(noStart);
     QVERIFY(calendar.duplicates(alsoNoStart).isEmpty());
     calendar.setNotebook(noStart, QStringLiteral("n"));
-    QCOMPARE(calendar.duplicates(alsoNoStart), Calendar::IncidenceList{noStart});
+    QCOMPARE(calendar.duplicates(alsoNoStart), Calendar::IncidenceList { noStart });
 }
 
 void CalendarNotebookTest::clearAssociations()

@@ -120,8 +120,9 @@ void CalendarObserverTest::registrationOrder()
     calendar.registerObserver(&first);
     calendar.setModified(true);
     calendar.notifyIncidenceAdded(makeEvent(QStringLiteral("e")));
-    QCOMPARE(log, (QStringList{QStringLiteral("second:modified"), QStringLiteral("first:modified"),
-                               QStringLiteral("second:added"), QStringLiteral("first:added")}));
+    QCOMPARE(log,
+        (QStringList { QStringLiteral("second:modified"), QStringLiteral("first:modified"),
+            QStringLiteral("second:added"), QStringLiteral("first:added") }));
     calendar.unregisterObserver(&first);
     calendar.unregisterObserver(&second);
 }

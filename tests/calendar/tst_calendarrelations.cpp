@@ -61,7 +61,8 @@ void CalendarRelationTest::parentFirst()
     calendar.addIncidence(parent);
     calendar.addIncidence(first);
     calendar.addIncidence(second);
-    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
+    QCOMPARE(
+        uids(calendar.relations(QStringLiteral("p"))), (QStringList { QStringLiteral("c1"), QStringLiteral("c2") }));
     QVERIFY(calendar.relations(QStringLiteral("c1")).isEmpty());
     QVERIFY(calendar.relations(QStringLiteral("never")).isEmpty());
 }
@@ -69,28 +70,29 @@ void CalendarRelationTest::parentFirst()
 void CalendarRelationTest::childFirst_data()
 {
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("children, then parent") << QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("p")};
-    QTest::newRow("child, parent, child") << QStringList{QStringLiteral("c1"), QStringLiteral("p"), QStringLiteral("c2")};
-    QTest::newRow("grandchild first") << QStringList{QStringLiteral("g"), QStringLiteral("c1"), QStringLiteral("p"),
-                                                     QStringLiteral("c2")};
+    QTest::newRow("children, then parent")
+        << QStringList { QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("p") };
+    QTest::newRow("child, parent, child")
+        << QStringList { QStringLiteral("c1"), QStringLiteral("p"), QStringLiteral("c2") };
+    QTest::newRow("grandchild first") << QStringList { QStringLiteral("g"), QStringLiteral("c1"), QStringLiteral("p"),
+        QStringLiteral("c2") };
 }
 
 void CalendarRelationTest::childFirst()
 {
     QFETCH(QStringList, order);
     TestCalendar calendar;
-    const QHash<QString, QString> parents = {{QStringLiteral("c1"), QStringLiteral("p")},
-                                             {QStringLiteral("c2"), QStringLiteral("p")},
-                                             {QStringLiteral("g"), QStringLiteral("c1")},
-                                             {QStringLiteral("p"), QString()}};
+    const QHash<QString, QString> parents
+        = { { QStringLiteral("c1"), QStringLiteral("p") }, { QStringLiteral("c2"), QStringLiteral("p") },
+              { QStringLiteral("g"), QStringLiteral("c1") }, { QStringLiteral("p"), QString() } };
     for (const QString &uid : order) {
         calendar.addIncidence(makeTodo(uid, parents.value(uid)));
     }
     QStringList children = uids(calendar.relations(QStringLiteral("p")));
     children.sort();
-    QCOMPARE(children, (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
+    QCOMPARE(children, (QStringList { QStringLiteral("c1"), QStringLiteral("c2") }));
     if (order.contains(QStringLiteral("g"))) {
-        QCOMPARE(uids(calendar.relations(QStringLiteral("c1"))), QStringList{QStringLiteral("g")});
+        QCOMPARE(uids(calendar.relations(QStringLiteral("c1"))), QStringList { QStringLiteral("g") });
     }
 }
 
@@ -106,8 +108,8 @@ void CalendarRelationTest::addingTwiceListsOnce()
     calendar.addIncidence(orphan);
     calendar.addIncidence(orphan);
     calendar.addIncidence(makeTodo(QStringLiteral("q")));
-    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList{QStringLiteral("c")});
-    QCOMPARE(uids(calendar.relations(QStringLiteral("q"))), QStringList{QStringLiteral("o")});
+    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList { QStringLiteral("c") });
+    QCOMPARE(uids(calendar.relations(QStringLiteral("q"))), QStringList { QStringLiteral("o") });
 }
 
 void CalendarRelationTest::ownParent()
@@ -133,7 +135,7 @@ void CalendarRelationTest::loopOnArrival()
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("hierarchy loop between  \"c\"  and  \"a\"")));
     QVERIFY(c->relatedTo().isEmpty());
     // b waited for c and is linked; c itself is linked nowhere.
-    QCOMPARE(uids(calendar.relations(QStringLiteral("c"))), QStringList{QStringLiteral("b")});
+    QCOMPARE(uids(calendar.relations(QStringLiteral("c"))), QStringList { QStringLiteral("b") });
     QVERIFY(!uids(calendar.relations(QStringLiteral("a"))).contains(QStringLiteral("c")));
 }
 
@@ -163,7 +165,7 @@ void CalendarRelationTest::ancestry()
     const auto middle = makeTodo(QStringLiteral("middle"), QStringLiteral("root"));
     const auto leaf = makeTodo(QStringLiteral("leaf"), QStringLiteral("middle"));
     const auto lost = makeTodo(QStringLiteral("lost"), QStringLiteral("absent"));
-    for (const auto &todo : {root, middle, leaf, lost}) {
+    for (const auto &todo : { root, middle, leaf, lost }) {
         calendar.addIncidence(todo);
     }
     QVERIFY(calendar.isAncestorOf(root, leaf));
@@ -187,7 +189,7 @@ void CalendarRelationTest::removeParent()
     calendar.deleteIncidence(parent);
 
     // The child keeps its list entry and its related-to text, and waits.
-    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList{QStringLiteral("c")});
+    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList { QStringLiteral("c") });
     QCOMPARE(child->relatedTo(), QStringLiteral("p"));
 }
 
@@ -200,7 +202,7 @@ void CalendarRelationTest::readdedParentListsChildOnce()
     calendar.addIncidence(child);
     calendar.deleteIncidence(parent);
     calendar.addIncidence(makeTodo(QStringLiteral("p")));
-    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList{QStringLiteral("c")});
+    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList { QStringLiteral("c") });
 }
 
 void CalendarRelationTest::removeWaitingChild()
@@ -212,7 +214,7 @@ void CalendarRelationTest::removeWaitingChild()
     calendar.addIncidence(sibling);
     calendar.deleteIncidence(child);
     calendar.addIncidence(makeTodo(QStringLiteral("p")));
-    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList{QStringLiteral("s")});
+    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), QStringList { QStringLiteral("s") });
 }
 
 void CalendarRelationTest::removeChild()
@@ -224,7 +226,8 @@ void CalendarRelationTest::removeChild()
     calendar.addIncidence(makeTodo(QStringLiteral("c2"), QStringLiteral("p")));
     calendar.addIncidence(makeTodo(QStringLiteral("c3"), QStringLiteral("p")));
     calendar.deleteIncidence(calendar.incidence(QStringLiteral("c2")));
-    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))), (QStringList{QStringLiteral("c1"), QStringLiteral("c3")}));
+    QCOMPARE(
+        uids(calendar.relations(QStringLiteral("p"))), (QStringList { QStringLiteral("c1"), QStringLiteral("c3") }));
 }
 
 void CalendarRelationTest::closeClearsRelations()
@@ -242,7 +245,7 @@ void CalendarRelationTest::closeClearsRelations()
     QVERIFY(calendar.relations(QStringLiteral("q")).isEmpty());
     // A closed calendar links anew.
     calendar.addIncidence(makeTodo(QStringLiteral("c"), QStringLiteral("q")));
-    QCOMPARE(uids(calendar.relations(QStringLiteral("q"))), QStringList{QStringLiteral("c")});
+    QCOMPARE(uids(calendar.relations(QStringLiteral("q"))), QStringList { QStringLiteral("c") });
 }
 
 void CalendarRelationTest::nullIncidence()

@@ -6,7 +6,7 @@ using namespace Tempora;
 
 void RecordingCalendarObserver::record(const QString &kind, const QString &uid, const Calendar *calendar)
 {
-    m_calls.append({kind, uid, calendar});
+    m_calls.append({ kind, uid, calendar });
 }
 
 void RecordingCalendarObserver::calendarModified(bool modified, Calendar *calendar)
@@ -29,8 +29,8 @@ void RecordingCalendarObserver::calendarIncidenceAboutToBeDeleted(const QSharedP
     record(QStringLiteral("aboutToBeDeleted"), incidence->uid());
 }
 
-void RecordingCalendarObserver::calendarIncidenceDeleted(const QSharedPointer<Incidence> &incidence,
-                                                         const Calendar *calendar)
+void RecordingCalendarObserver::calendarIncidenceDeleted(
+    const QSharedPointer<Incidence> &incidence, const Calendar *calendar)
 {
     record(QStringLiteral("deleted"), incidence->uid(), calendar);
 }

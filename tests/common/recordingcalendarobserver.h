@@ -13,7 +13,8 @@
 class RecordingCalendarObserver : public Tempora::Calendar::CalendarObserver
 {
 public:
-    struct Call {
+    struct Call
+    {
         QString kind;
         QString uid; // of the incidence, or "0"/"1" for calendarModified
         const Tempora::Calendar *calendar = nullptr;
@@ -23,8 +24,8 @@ public:
     void calendarIncidenceAdded(const QSharedPointer<Tempora::Incidence> &incidence) override;
     void calendarIncidenceChanged(const QSharedPointer<Tempora::Incidence> &incidence) override;
     void calendarIncidenceAboutToBeDeleted(const QSharedPointer<Tempora::Incidence> &incidence) override;
-    void calendarIncidenceDeleted(const QSharedPointer<Tempora::Incidence> &incidence,
-                                  const Tempora::Calendar *calendar) override;
+    void calendarIncidenceDeleted(
+        const QSharedPointer<Tempora::Incidence> &incidence, const Tempora::Calendar *calendar) override;
     void calendarIncidenceAdditionCanceled(const QSharedPointer<Tempora::Incidence> &incidence) override;
 
     const QList<Call> &calls() const { return m_calls; }

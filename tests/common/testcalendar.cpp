@@ -22,8 +22,7 @@ QSharedPointer<Incidence> find(const List &list, const QString &uid, const QDate
     return {};
 }
 
-template<typename T>
-QVector<QSharedPointer<T>> cast(const List &list)
+template<typename T> QVector<QSharedPointer<T>> cast(const List &list)
 {
     QVector<QSharedPointer<T>> result;
     result.reserve(list.size());
@@ -33,8 +32,7 @@ QVector<QSharedPointer<T>> cast(const List &list)
     return result;
 }
 
-template<typename T, typename Predicate>
-QVector<QSharedPointer<T>> select(const List &list, Predicate predicate)
+template<typename T, typename Predicate> QVector<QSharedPointer<T>> select(const List &list, Predicate predicate)
 {
     QVector<QSharedPointer<T>> result;
     for (const auto &incidence : list) {
@@ -205,14 +203,12 @@ Event::List TestCalendar::rawEvents(const QDate &start, const QDate &end, const 
     });
 }
 
-Event::List TestCalendar::rawEventsForDate(const QDate &date, const QTimeZone &, EventSortField sortField,
-                                           SortDirection sortDirection) const
+Event::List TestCalendar::rawEventsForDate(
+    const QDate &date, const QTimeZone &, EventSortField sortField, SortDirection sortDirection) const
 {
     return sortEvents(select<Event>(m_stored[IncidenceBase::TypeEvent],
-                                    [&](const QSharedPointer<Incidence> &incidence) {
-                                        return dateOf(incidence) == date;
-                                    }),
-                      sortField, sortDirection);
+                          [&](const QSharedPointer<Incidence> &incidence) { return dateOf(incidence) == date; }),
+        sortField, sortDirection);
 }
 
 QSharedPointer<Event> TestCalendar::event(const QString &uid, const QDateTime &recurrenceId) const
@@ -230,11 +226,10 @@ Event::List TestCalendar::deletedEvents(EventSortField sortField, SortDirection 
     return sortEvents(cast<Event>(m_deleted[IncidenceBase::TypeEvent]), sortField, sortDirection);
 }
 
-Event::List TestCalendar::eventInstances(const QSharedPointer<Incidence> &event, EventSortField sortField,
-                                         SortDirection sortDirection) const
+Event::List TestCalendar::eventInstances(
+    const QSharedPointer<Incidence> &event, EventSortField sortField, SortDirection sortDirection) const
 {
-    return sortEvents(cast<Event>(instancesIn(m_stored[IncidenceBase::TypeEvent], event)), sortField,
-                      sortDirection);
+    return sortEvents(cast<Event>(instancesIn(m_stored[IncidenceBase::TypeEvent], event)), sortField, sortDirection);
 }
 
 // ---- To-dos
@@ -261,9 +256,8 @@ Todo::List TestCalendar::rawTodos(TodoSortField sortField, SortDirection sortDir
 
 Todo::List TestCalendar::rawTodosForDate(const QDate &date) const
 {
-    return select<Todo>(m_stored[IncidenceBase::TypeTodo], [&](const QSharedPointer<Incidence> &incidence) {
-        return dateOf(incidence) == date;
-    });
+    return select<Todo>(m_stored[IncidenceBase::TypeTodo],
+        [&](const QSharedPointer<Incidence> &incidence) { return dateOf(incidence) == date; });
 }
 
 Todo::List TestCalendar::rawTodos(const QDate &start, const QDate &end, const QTimeZone &, bool) const
@@ -288,8 +282,8 @@ Todo::List TestCalendar::deletedTodos(TodoSortField sortField, SortDirection sor
     return sortTodos(cast<Todo>(m_deleted[IncidenceBase::TypeTodo]), sortField, sortDirection);
 }
 
-Todo::List TestCalendar::todoInstances(const QSharedPointer<Incidence> &todo, TodoSortField sortField,
-                                       SortDirection sortDirection) const
+Todo::List TestCalendar::todoInstances(
+    const QSharedPointer<Incidence> &todo, TodoSortField sortField, SortDirection sortDirection) const
 {
     return sortTodos(cast<Todo>(instancesIn(m_stored[IncidenceBase::TypeTodo], todo)), sortField, sortDirection);
 }
@@ -318,9 +312,8 @@ Journal::List TestCalendar::rawJournals(JournalSortField sortField, SortDirectio
 
 Journal::List TestCalendar::rawJournalsForDate(const QDate &date) const
 {
-    return select<Journal>(m_stored[IncidenceBase::TypeJournal], [&](const QSharedPointer<Incidence> &incidence) {
-        return dateOf(incidence) == date;
-    });
+    return select<Journal>(m_stored[IncidenceBase::TypeJournal],
+        [&](const QSharedPointer<Incidence> &incidence) { return dateOf(incidence) == date; });
 }
 
 QSharedPointer<Journal> TestCalendar::journal(const QString &uid, const QDateTime &recurrenceId) const
@@ -338,9 +331,9 @@ Journal::List TestCalendar::deletedJournals(JournalSortField sortField, SortDire
     return sortJournals(cast<Journal>(m_deleted[IncidenceBase::TypeJournal]), sortField, sortDirection);
 }
 
-Journal::List TestCalendar::journalInstances(const QSharedPointer<Incidence> &journal, JournalSortField sortField,
-                                             SortDirection sortDirection) const
+Journal::List TestCalendar::journalInstances(
+    const QSharedPointer<Incidence> &journal, JournalSortField sortField, SortDirection sortDirection) const
 {
-    return sortJournals(cast<Journal>(instancesIn(m_stored[IncidenceBase::TypeJournal], journal)), sortField,
-                        sortDirection);
+    return sortJournals(
+        cast<Journal>(instancesIn(m_stored[IncidenceBase::TypeJournal], journal)), sortField, sortDirection);
 }

@@ -38,57 +38,58 @@ public:
     bool deleteEvent(const QSharedPointer<Tempora::Event> &event) override;
     bool deleteEventInstances(const QSharedPointer<Tempora::Event> &event) override;
     Tempora::Event::List rawEvents(Tempora::EventSortField sortField = Tempora::EventSortNone,
-                                   Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
     Tempora::Event::List rawEventsForDate(const QDateTime &dt) const override;
     Tempora::Event::List rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                                   bool inclusive = false) const override;
+        bool inclusive = false) const override;
     Tempora::Event::List rawEventsForDate(const QDate &date, const QTimeZone &zone = QTimeZone(),
-                                          Tempora::EventSortField sortField = Tempora::EventSortNone,
-                                          Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
-    QSharedPointer<Tempora::Event> event(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
-    QSharedPointer<Tempora::Event> deletedEvent(const QString &uid,
-                                                const QDateTime &recurrenceId = QDateTime()) const override;
+        Tempora::EventSortField sortField = Tempora::EventSortNone,
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+    QSharedPointer<Tempora::Event> event(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
+    QSharedPointer<Tempora::Event> deletedEvent(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
     Tempora::Event::List deletedEvents(Tempora::EventSortField sortField = Tempora::EventSortNone,
-                                       Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
     Tempora::Event::List eventInstances(const QSharedPointer<Tempora::Incidence> &event,
-                                        Tempora::EventSortField sortField = Tempora::EventSortNone,
-                                        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::EventSortField sortField = Tempora::EventSortNone,
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
 
     bool addTodo(const QSharedPointer<Tempora::Todo> &todo) override;
     bool deleteTodo(const QSharedPointer<Tempora::Todo> &todo) override;
     bool deleteTodoInstances(const QSharedPointer<Tempora::Todo> &todo) override;
     Tempora::Todo::List rawTodos(Tempora::TodoSortField sortField = Tempora::TodoSortNone,
-                                 Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
     Tempora::Todo::List rawTodosForDate(const QDate &date) const override;
     Tempora::Todo::List rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                                 bool inclusive = false) const override;
+        bool inclusive = false) const override;
     QSharedPointer<Tempora::Todo> todo(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
-    QSharedPointer<Tempora::Todo> deletedTodo(const QString &uid,
-                                              const QDateTime &recurrenceId = QDateTime()) const override;
+    QSharedPointer<Tempora::Todo> deletedTodo(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
     Tempora::Todo::List deletedTodos(Tempora::TodoSortField sortField = Tempora::TodoSortNone,
-                                     Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
     Tempora::Todo::List todoInstances(const QSharedPointer<Tempora::Incidence> &todo,
-                                      Tempora::TodoSortField sortField = Tempora::TodoSortNone,
-                                      Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::TodoSortField sortField = Tempora::TodoSortNone,
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
 
     bool addJournal(const QSharedPointer<Tempora::Journal> &journal) override;
     bool deleteJournal(const QSharedPointer<Tempora::Journal> &journal) override;
     bool deleteJournalInstances(const QSharedPointer<Tempora::Journal> &journal) override;
     Tempora::Journal::List rawJournals(Tempora::JournalSortField sortField = Tempora::JournalSortNone,
-                                       Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
     Tempora::Journal::List rawJournalsForDate(const QDate &date) const override;
-    QSharedPointer<Tempora::Journal> journal(const QString &uid,
-                                             const QDateTime &recurrenceId = QDateTime()) const override;
-    QSharedPointer<Tempora::Journal> deletedJournal(const QString &uid,
-                                                    const QDateTime &recurrenceId = QDateTime()) const override;
+    QSharedPointer<Tempora::Journal> journal(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
+    QSharedPointer<Tempora::Journal> deletedJournal(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
     Tempora::Journal::List deletedJournals(Tempora::JournalSortField sortField = Tempora::JournalSortNone,
-                                           Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
     Tempora::Journal::List journalInstances(const QSharedPointer<Tempora::Incidence> &journal,
-                                            Tempora::JournalSortField sortField = Tempora::JournalSortNone,
-                                            Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
+        Tempora::JournalSortField sortField = Tempora::JournalSortNone,
+        Tempora::SortDirection sortDirection = Tempora::SortAscending) const override;
 
-    QVector<QSharedPointer<Tempora::Alarm>> alarms(const QDateTime &from, const QDateTime &to,
-                                                   bool excludeBlockedAlarms = false) const override;
+    QVector<QSharedPointer<Tempora::Alarm>> alarms(
+        const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms = false) const override;
 
     void incidenceUpdate(const QString &uid, const QDateTime &recurrenceId) override;
 
