@@ -47,11 +47,25 @@ LocalZone::Span LocalZone::computeSpan(qint64 utc) const
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
     Span span{utc, utc + 1, qint64(m_zone.offsetFromUtc(at)) * 1000};
     const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addMSecs(1));
-    const QTimeZone::OffsetData next = m_zone.nextTransition(at);
+    QTimeZone::OffsetData next = m_zone.nextTransition(at);
+    if (!next.atUtc.isValid()) {
+        // Qt finds no transition after the very instant of the last one in
+        // its table, though rules follow; asking a moment later does.
+        next = m_zone.nextTransition(at.addMSecs(1));
+    }
     const qint64 begin = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : -Unbounded;
     const qint64 end = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : Unbounded;
+    const auto offsetAt = [this](qint64 instant) {
+        return qint64(m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC))) * 1000;
+    };
+    // Qt's transitions and offsets disagree in some zones past the tables of
+    // the zone files: the offset must be the same at both ends and between
+    // (a span open to the future is sampled a year on).
+    const qint64 lastInSpan = end != Unbounded ? end - 1 : utc + 400 * MSecsPerDay;
     const bool consistent = begin <= utc && utc < end
-        && (!previous.atUtc.isValid() || qint64(previous.offsetFromUtc) * 1000 == span.offset);
+        && (!previous.atUtc.isValid() || qint64(previous.offsetFromUtc) * 1000 == span.offset)
+        && (begin == -Unbounded || offsetAt(begin) == span.offset) && offsetAt(lastInSpan) == span.offset
+        && offsetAt(utc + (lastInSpan - utc) / 2) == span.offset;
     if (consistent) {
         span.begin = begin;
         span.end = end;
@@ -82,6 +96,11 @@ const LocalZone::Span &LocalZone::spanAt(qint64 utc) const
     const Span span = computeSpan(utc);
     found = std::upper_bound(m_spans.begin(), m_spans.end(), span.begin,
                              [](qint64 value, const Span &other) { return value < other.begin; });
+    const bool overlaps = (found != m_spans.end() && found->begin < span.end)
+        || (found != m_spans.begin() && (found - 1)->end > span.begin);
+    if (overlaps) {
+        m_reliable = false;
+    }
     found = m_spans.insert(found, span);
     m_lastSpan = size_t(found - m_spans.begin());
     return m_spans[m_lastSpan];
