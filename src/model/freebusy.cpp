@@ -150,7 +150,8 @@ void FreeBusy::merge(const QSharedPointer<FreeBusy> &other)
         setDtEnd(other->dtEnd());
     }
     Q_D(FreeBusy);
-    const FreeBusyPeriod::List &periods = other->d_func()->mBusyPeriods;
+    // A copy, so that merging a record into itself does not append to the list being read.
+    const FreeBusyPeriod::List periods = other->d_func()->mBusyPeriods;
     d->mBusyPeriods.reserve(d->mBusyPeriods.size() + periods.size());
     for (const FreeBusyPeriod &period : periods) {
         d->mBusyPeriods.append(FreeBusyPeriod(period.start(), period.end()));

@@ -26,11 +26,15 @@ public:
     QDateTime start() const { return m_start; }
     QDateTime end() const { return m_end; }
 
-    // Adds the part of [start, end] that overlaps the range. An end before
-    // the start counts as the start.
+    // Adds the part of [start, end] that overlaps the range. An interval
+    // without a start adds nothing; a missing end, or one before the start,
+    // counts as the start.
     void add(const QDateTime &start, QDateTime end)
     {
-        if (end < start) {
+        if (!start.isValid()) {
+            return;
+        }
+        if (!end.isValid() || end < start) {
             end = start;
         }
         if (start.secsTo(m_end) < 0 || m_start.secsTo(end) < 0) {

@@ -186,6 +186,13 @@ void FreeBusyTest::mergeNarrowerOrNull()
 
     freeBusy.merge(QSharedPointer<FreeBusy>());
     QCOMPARE(freeBusy.busyPeriods().size(), 1);
+
+    // Merging a record into itself doubles its periods once.
+    QSharedPointer<FreeBusy> self(new FreeBusy(utc(2, 8), utc(2, 16)));
+    self->addPeriod(utc(2, 9), utc(2, 10));
+    self->addPeriod(utc(2, 11), utc(2, 12));
+    self->merge(self);
+    QCOMPARE(starts(*self), QList<QDateTime>({ utc(2, 9), utc(2, 9), utc(2, 11), utc(2, 11) }));
 }
 
 void FreeBusyTest::shiftTimes()

@@ -113,6 +113,7 @@ void FreeBusyEventsTest::singleEvents_data()
     QTest::newRow("all-day") << allDayEvent(QDate(2024, 5, 13), QDate(2024, 5, 13))
                              << expected({ { local(13, 9), local(13, 17) } });
     QTest::newRow("all-day elsewhere") << allDayEvent(QDate(2024, 5, 14), QDate(2024, 5, 15)) << Spans();
+    QTest::newRow("no start") << timedEvent(QDateTime(), local(13, 11)) << Spans();
     QTest::newRow("null") << QSharedPointer<Event>() << Spans();
 }
 
