@@ -57,7 +57,8 @@ void appendIfValid(QList<QDateTime> &list, const QDate &date, const QTime &time,
 } // namespace RecurrenceCalendar
 
 // One date broken into the values the constraint tests read.
-struct CivilDate {
+struct CivilDate
+{
     CivilDate() = default;
     explicit CivilDate(const QDate &date);
 
@@ -72,7 +73,8 @@ struct CivilDate {
 };
 
 // An instant and its wall-clock time in the rule's zone.
-struct Occurrence {
+struct Occurrence
+{
     qint64 utc;
     qint64 local;
 };
@@ -114,7 +116,8 @@ public:
     bool occurrenceOf(const QDateTime &dateTime, Occurrence *occurrence) const;
 
 private:
-    struct Span {
+    struct Span
+    {
         qint64 begin; // first instant, UTC milliseconds
         qint64 end; // first instant after the span
         qint64 offset; // milliseconds
@@ -170,8 +173,7 @@ public:
     int weekStart = 1;
 
 private:
-    template<typename Days>
-    void candidateDates(PeriodType period, Days &days) const;
+    template<typename Days> void candidateDates(PeriodType period, Days &days) const;
     bool matchesWeekNumber(const QDate &date) const;
 };
 
@@ -217,7 +219,8 @@ public:
     static constexpr int MaxDayIntervals = 100000;
 
     // One period of the rule: its record and its first instant.
-    struct Interval {
+    struct Interval
+    {
         DateTimeFields record;
         qint64 startLocal;
         qint64 startUtc;
@@ -321,12 +324,13 @@ public:
 
     // The zone of dateStart with its cached offsets, and dateStart in it.
     LocalZone zone;
-    Occurrence start = {0, 0};
+    Occurrence start = { 0, 0 };
     bool startKnown = false;
     // A yearly rule whose constraints use week numbers.
     bool weeksCrossYears = false;
     // Reused by every expansion, so that none allocates.
     mutable QVector<qint64> scratchLocals;
+    mutable QVector<Occurrence> scratchSet;
 };
 
 } // namespace Tempora

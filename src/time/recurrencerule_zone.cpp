@@ -45,13 +45,27 @@ LocalZone::LocalZone(const QTimeZone &zone)
 LocalZone::Span LocalZone::computeSpan(qint64 utc) const
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
-    Span span{utc, utc + 1, qint64(m_zone.offsetFromUtc(at)) * 1000};
+    Span span { utc, utc + 1, qint64(m_zone.offsetFromUtc(at)) * 1000 };
     const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addMSecs(1));
-    const QTimeZone::OffsetData next = m_zone.nextTransition(at);
+    QTimeZone::OffsetData next = m_zone.nextTransition(at);
+    if (!next.atUtc.isValid()) {
+        // Qt finds no transition after the very instant of the last one in
+        // its table, though rules follow; asking a moment later does.
+        next = m_zone.nextTransition(at.addMSecs(1));
+    }
     const qint64 begin = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : -Unbounded;
     const qint64 end = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : Unbounded;
+    const auto offsetAt = [this](qint64 instant) {
+        return qint64(m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC))) * 1000;
+    };
+    // Qt's transitions and offsets disagree in some zones past the tables of
+    // the zone files: the offset must be the same at both ends and between
+    // (a span open to the future is sampled a year on).
+    const qint64 lastInSpan = end != Unbounded ? end - 1 : utc + 400 * MSecsPerDay;
     const bool consistent = begin <= utc && utc < end
-        && (!previous.atUtc.isValid() || qint64(previous.offsetFromUtc) * 1000 == span.offset);
+        && (!previous.atUtc.isValid() || qint64(previous.offsetFromUtc) * 1000 == span.offset)
+        && (begin == -Unbounded || offsetAt(begin) == span.offset) && offsetAt(lastInSpan) == span.offset
+        && offsetAt(utc + (lastInSpan - utc) / 2) == span.offset;
     if (consistent) {
         span.begin = begin;
         span.end = end;
@@ -70,8 +84,8 @@ const LocalZone::Span &LocalZone::spanAt(qint64 utc) const
             return last;
         }
     }
-    auto found = std::upper_bound(m_spans.begin(), m_spans.end(), utc,
-                                  [](qint64 value, const Span &span) { return value < span.begin; });
+    auto found = std::upper_bound(
+        m_spans.begin(), m_spans.end(), utc, [](qint64 value, const Span &span) { return value < span.begin; });
     if (found != m_spans.begin() && utc < (found - 1)->end) {
         m_lastSpan = size_t(found - 1 - m_spans.begin());
         return m_spans[m_lastSpan];
@@ -81,7 +95,12 @@ const LocalZone::Span &LocalZone::spanAt(qint64 utc) const
     }
     const Span span = computeSpan(utc);
     found = std::upper_bound(m_spans.begin(), m_spans.end(), span.begin,
-                             [](qint64 value, const Span &other) { return value < other.begin; });
+        [](qint64 value, const Span &other) { return value < other.begin; });
+    const bool overlaps = (found != m_spans.end() && found->begin < span.end)
+        || (found != m_spans.begin() && (found - 1)->end > span.begin);
+    if (overlaps) {
+        m_reliable = false;
+    }
     found = m_spans.insert(found, span);
     m_lastSpan = size_t(found - m_spans.begin());
     return m_spans[m_lastSpan];
@@ -158,8 +177,7 @@ int LocalZone::instants(qint64 local, qint64 result[2]) const
                 break;
             }
             const qint64 instant = local - candidate.offset;
-            if (instant >= candidate.begin && instant < candidate.end
-                && (count == 0 || result[count - 1] != instant)) {
+            if (instant >= candidate.begin && instant < candidate.end && (count == 0 || result[count - 1] != instant)) {
                 result[count++] = instant;
             }
             at = candidate.end;
@@ -224,8 +242,7 @@ bool LocalZone::skippedLocal(qint64 utc, qint64 *local) const
         return false;
     }
     // The transition at or before utc, within a day.
-    const QTimeZone::OffsetData previous
-        = m_zone.previousTransition(QDateTime::fromMSecsSinceEpoch(utc + 1, Qt::UTC));
+    const QTimeZone::OffsetData previous = m_zone.previousTransition(QDateTime::fromMSecsSinceEpoch(utc + 1, Qt::UTC));
     if (!previous.atUtc.isValid()) {
         return false;
     }
@@ -254,7 +271,13 @@ bool LocalZone::occurrenceOf(const QDateTime &dateTime, Occurrence *occurrence) 
     if (!dateTime.isValid() || !m_zone.isValid()) {
         return false;
     }
-    occurrence->utc = dateTime.toMSecsSinceEpoch();
+    if (dateTime.timeSpec() == Qt::TimeZone) {
+        // QDateTime keeps the offset it resolved its wall-clock time with;
+        // toMSecsSinceEpoch would resolve it through the zone once more.
+        occurrence->utc = localMSecs(dateTime.date(), dateTime.time()) - qint64(dateTime.offsetFromUtc()) * 1000;
+    } else {
+        occurrence->utc = dateTime.toMSecsSinceEpoch();
+    }
     occurrence->local = toLocal(occurrence->utc);
     return true;
 }
