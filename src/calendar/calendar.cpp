@@ -267,15 +267,26 @@ void Calendar::notifyIncidenceAdded(const QSharedPointer<Incidence> &incidence)
         observer->calendarIncidenceAdded(incidence);
     }
     // Collect the zones the writer needs when the calendar holds nothing.
-    for (const auto role : { IncidenceBase::RoleStartTimeZone, IncidenceBase::RoleEndTimeZone }) {
-        const QDateTime dateTime = incidence->dateTime(role);
-        if (!dateTime.isValid()) {
-            continue;
+    d->collectZone(incidence->dateTime(IncidenceBase::RoleStartTimeZone));
+    d->collectZone(incidence->dateTime(IncidenceBase::RoleEndTimeZone));
+}
+
+void Calendar::Private::collectZone(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid() || dateTime.timeSpec() == Qt::UTC) {
+        return;
+    }
+    // Building the system zone is costly and every local date-time has it:
+    // it is looked at once.
+    if (dateTime.timeSpec() == Qt::LocalTime) {
+        if (localZoneCollected) {
+            return;
         }
-        const QTimeZone zone = dateTime.timeZone();
-        if (zone != QTimeZone::utc() && !d->timeZones.contains(zone)) {
-            d->timeZones.append(zone);
-        }
+        localZoneCollected = true;
+    }
+    const QTimeZone zone = dateTime.timeZone();
+    if (zone != QTimeZone::utc() && !timeZones.contains(zone)) {
+        timeZones.append(zone);
     }
 }
 

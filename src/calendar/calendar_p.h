@@ -21,6 +21,7 @@ public:
     Person owner;
     QTimeZone timeZone;
     QVector<QTimeZone> timeZones;
+    bool localZoneCollected = false;
     bool modified = false;
     bool newObserver = false;
     bool observersEnabled = true;
@@ -54,6 +55,9 @@ public:
     QString name;
     QIcon icon;
     AccessMode accessMode = ReadWrite;
+
+    // Adds the zone of a start or end to timeZones unless it is UTC or known.
+    void collectZone(const QDateTime &dateTime);
 
     // Notebook placement of one incidence object; an empty id takes it out.
     void place(const QSharedPointer<Incidence> &incidence, const QString &notebook);

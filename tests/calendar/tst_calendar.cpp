@@ -690,13 +690,18 @@ void CalendarTest::collectsTimeZones()
     calendar.addIncidence(makeEvent(QStringLiteral("2"), QString(), QDateTime(QDate(2024, 1, 2), QTime(9, 0), berlin),
         QDateTime(QDate(2024, 1, 2), QTime(18, 0), tokyo)));
     QCOMPARE(calendar.timeZones(), (QVector<QTimeZone> { berlin, tokyo }));
+    // Local date-times stand for the system zone.
+    const QDateTime local(QDate(2024, 1, 4), QTime(9, 0), Qt::LocalTime);
+    calendar.addIncidence(makeEvent(QStringLiteral("4"), QString(), local, local.addSecs(3600)));
+    calendar.addIncidence(makeEvent(QStringLiteral("5"), QString(), local));
+    QCOMPARE(calendar.timeZones(), (QVector<QTimeZone> { berlin, tokyo, QTimeZone::systemTimeZone() }));
 
     // Nothing is collected while notifications are off.
     calendar.setObserversEnabled(false);
     calendar.addIncidence(
         makeEvent(QStringLiteral("3"), QString(), QDateTime(QDate(2024, 1, 3), QTime(9, 0), QTimeZone("Asia/Dubai"))));
     calendar.setObserversEnabled(true);
-    QCOMPARE(calendar.timeZones().size(), 2);
+    QCOMPARE(calendar.timeZones().size(), 3);
 }
 
 void CalendarTest::flags()
