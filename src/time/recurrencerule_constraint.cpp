@@ -64,8 +64,7 @@ bool DateTimeFields::matchesWeekNumber(const QDate &date) const
 {
     int owner = 0;
     const int week = weekNumberOfDate(date, weekStart, &owner);
-    if (weekNumber > 0 ? weekNumber != week
-                       : qint64(weekNumber) != qint64(week) - weeksInYear(owner, weekStart) - 1) {
+    if (weekNumber > 0 ? weekNumber != week : qint64(weekNumber) != qint64(week) - weeksInYear(owner, weekStart) - 1) {
         return false;
     }
     return year <= 0 || year == owner;
@@ -182,8 +181,7 @@ bool DateTimeFields::combineWith(const DateTimeFields &other)
     return compatible;
 }
 
-template<typename Days>
-void DateTimeFields::candidateDates(PeriodType period, Days &days) const
+template<typename Days> void DateTimeFields::candidateDates(PeriodType period, Days &days) const
 {
     auto add = [&days](const QDate &date) {
         if (date.isValid()) {
@@ -307,9 +305,9 @@ bool DateTimeFields::periodStartLocal(PeriodType period, qint64 *local) const
 bool DateTimeConstraint::operator==(const DateTimeConstraint &other) const
 {
     return year == other.year && month == other.month && day == other.day && hour == other.hour
-        && minute == other.minute && second == other.second && weekday == other.weekday
-        && weekdayNr == other.weekdayNr && weekNumber == other.weekNumber && yearDay == other.yearDay
-        && weekStart == other.weekStart && timeZone == other.timeZone;
+        && minute == other.minute && second == other.second && weekday == other.weekday && weekdayNr == other.weekdayNr
+        && weekNumber == other.weekNumber && yearDay == other.yearDay && weekStart == other.weekStart
+        && timeZone == other.timeZone;
 }
 
 } // namespace Tempora

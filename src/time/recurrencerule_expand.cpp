@@ -66,8 +66,8 @@ void sortUnique(QVector<Occurrence> &occurrences)
 {
     std::sort(occurrences.begin(), occurrences.end(), before);
     occurrences.erase(std::unique(occurrences.begin(), occurrences.end(),
-                                  [](const Occurrence &a, const Occurrence &b) { return a.utc == b.utc; }),
-                      occurrences.end());
+                          [](const Occurrence &a, const Occurrence &b) { return a.utc == b.utc; }),
+        occurrences.end());
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void RecurrenceRule::Private::prepareEngine()
     startKnown = zone.occurrenceOf(dateStart, &start) && yearInRange(dateOfLocal(start.local).year());
     weeksCrossYears = period == PeriodYearly
         && std::any_of(constraints.cbegin(), constraints.cend(),
-                       [](const DateTimeConstraint &constraint) { return constraint.weekNumber != 0; });
+            [](const DateTimeConstraint &constraint) { return constraint.weekNumber != 0; });
 }
 
 bool RecurrenceRule::Private::startValid() const
@@ -93,7 +93,7 @@ bool RecurrenceRule::Private::toOccurrence(const QDateTime &dateTime, Occurrence
 
 RecurrenceRule::Private::Interval RecurrenceRule::Private::subDailyInterval(qint64 startUtc) const
 {
-    Interval interval{DateTimeFields(), zone.toLocal(startUtc), startUtc, false};
+    Interval interval { DateTimeFields(), zone.toLocal(startUtc), startUtc, false };
     interval.record.weekStart = weekStart > 0 ? weekStart : 1;
     interval.valid = yearInRange(dateOfLocal(interval.startLocal).year());
     if (interval.valid) {
@@ -104,7 +104,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::subDailyInterval(qint
 
 RecurrenceRule::Private::Interval RecurrenceRule::Private::dayInterval(qint64 startLocal) const
 {
-    Interval interval{DateTimeFields(), startLocal, 0, false};
+    Interval interval { DateTimeFields(), startLocal, 0, false };
     interval.record.weekStart = weekStart > 0 ? weekStart : 1;
     interval.valid = yearInRange(dateOfLocal(startLocal).year());
     if (interval.valid) {
@@ -119,8 +119,8 @@ namespace {
 // Whole periods from the start's period to the one holding at; sets
 // periodStart to the wall-clock start of the start's period (for the
 // periods of a day and more).
-qint64 periodsBetween(Rule::PeriodType period, const Occurrence &start, const Occurrence &at, int weekStart,
-                      QDate *periodStart)
+qint64 periodsBetween(
+    Rule::PeriodType period, const Occurrence &start, const Occurrence &at, int weekStart, QDate *periodStart)
 {
     const QDate startDate = dateOfLocal(start.local);
     const QDate atDate = dateOfLocal(at.local);
@@ -173,7 +173,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::forwardSearchStart(co
     if (!weeksCrossYears) {
         return firstIntervalAtOrAfter(at);
     }
-    return firstIntervalAtOrAfter({at.utc - 7 * MSecsPerDay, at.local - 7 * MSecsPerDay});
+    return firstIntervalAtOrAfter({ at.utc - 7 * MSecsPerDay, at.local - 7 * MSecsPerDay });
 }
 
 RecurrenceRule::Private::Interval RecurrenceRule::Private::backwardSearchStart(const Occurrence &at) const
@@ -181,14 +181,14 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::backwardSearchStart(c
     if (!weeksCrossYears) {
         return lastIntervalAtOrBefore(at);
     }
-    return lastIntervalAtOrBefore({at.utc + 7 * MSecsPerDay, at.local + 7 * MSecsPerDay});
+    return lastIntervalAtOrBefore({ at.utc + 7 * MSecsPerDay, at.local + 7 * MSecsPerDay });
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::periodInterval(const QDate &periodStart,
-                                                                           qint64 periods) const
+RecurrenceRule::Private::Interval RecurrenceRule::Private::periodInterval(
+    const QDate &periodStart, qint64 periods) const
 {
     if (!periodStart.isValid() || !yearInRange(periodStart.year())) {
-        return Interval{DateTimeFields(), 0, 0, false};
+        return Interval { DateTimeFields(), 0, 0, false };
     }
     Interval interval = dayInterval(localMSecs(periodStart, QTime(0, 0)));
     advance(interval, periods);
@@ -251,11 +251,11 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
         if (unit == 0) {
             qint64 utc = 0;
             if (zone.resolve(local, &utc)) {
-                result.append({utc, local});
+                result.append({ utc, local });
             } else {
                 // Skipped by a transition: read with the offset before it.
                 utc = zone.resolveForward(local);
-                result.append({utc, zone.toLocal(utc)});
+                result.append({ utc, zone.toLocal(utc) });
             }
             continue;
         }
@@ -265,7 +265,7 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
         const int count = zone.instants(local, instants);
         for (int i = 0; i < count; ++i) {
             if (instants[i] >= interval.startUtc && instants[i] < interval.startUtc + unit) {
-                result.append({instants[i], local});
+                result.append({ instants[i], local });
             }
         }
     }
@@ -273,7 +273,8 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
     if (bySetPos.isEmpty() || result.isEmpty()) {
         return;
     }
-    const QVector<Occurrence> all = result;
+    QVector<Occurrence> &all = scratchSet;
+    all.swap(result);
     const qint64 size = all.size();
     result.clear();
     for (int position : bySetPos) {

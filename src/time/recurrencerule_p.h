@@ -39,6 +39,8 @@ QDate dateOfLocal(qint64 local);
 QTime timeOfLocal(qint64 local);
 bool yearInRange(qint64 year);
 
+// The Gregorian year, month and day of a Julian day number.
+void civilFromJulianDay(qint64 julianDay, int *year, int *month, int *day);
 // Normalises a week start from outside data to 1..7 (1..7 stay as they are).
 int normalWeekStart(int weekStart);
 // The first day of the week that holds date.
@@ -57,7 +59,8 @@ void appendIfValid(QList<QDateTime> &list, const QDate &date, const QTime &time,
 } // namespace RecurrenceCalendar
 
 // One date broken into the values the constraint tests read.
-struct CivilDate {
+struct CivilDate
+{
     CivilDate() = default;
     explicit CivilDate(const QDate &date);
 
@@ -72,7 +75,8 @@ struct CivilDate {
 };
 
 // An instant and its wall-clock time in the rule's zone.
-struct Occurrence {
+struct Occurrence
+{
     qint64 utc;
     qint64 local;
 };
@@ -114,7 +118,8 @@ public:
     bool occurrenceOf(const QDateTime &dateTime, Occurrence *occurrence) const;
 
 private:
-    struct Span {
+    struct Span
+    {
         qint64 begin; // first instant, UTC milliseconds
         qint64 end; // first instant after the span
         qint64 offset; // milliseconds
@@ -170,8 +175,7 @@ public:
     int weekStart = 1;
 
 private:
-    template<typename Days>
-    void candidateDates(PeriodType period, Days &days) const;
+    template<typename Days> void candidateDates(PeriodType period, Days &days) const;
     bool matchesWeekNumber(const QDate &date) const;
 };
 
@@ -217,7 +221,8 @@ public:
     static constexpr int MaxDayIntervals = 100000;
 
     // One period of the rule: its record and its first instant.
-    struct Interval {
+    struct Interval
+    {
         DateTimeFields record;
         qint64 startLocal;
         qint64 startUtc;
@@ -321,12 +326,13 @@ public:
 
     // The zone of dateStart with its cached offsets, and dateStart in it.
     LocalZone zone;
-    Occurrence start = {0, 0};
+    Occurrence start = { 0, 0 };
     bool startKnown = false;
     // A yearly rule whose constraints use week numbers.
     bool weeksCrossYears = false;
     // Reused by every expansion, so that none allocates.
     mutable QVector<qint64> scratchLocals;
+    mutable QVector<Occurrence> scratchSet;
 };
 
 } // namespace Tempora

@@ -46,7 +46,7 @@ QDateTime Private::fixedStepDateTime(qint64 utc) const
     case Qt::TimeZone:
         break;
     }
-    return zone.dateTime({utc, zone.toLocal(utc)});
+    return zone.dateTime({ utc, zone.toLocal(utc) });
 }
 
 QDateTime Private::answer(const Occurrence &occurrence) const
@@ -104,7 +104,8 @@ QVector<Occurrence> Private::occurrencesIn(const Occurrence &from, const Occurre
 
     if (fixedStep()) {
         const qint64 stepMSecs = fixedStepMSecs();
-        const qint64 first = start.utc + (from.utc <= start.utc ? 0 : ceilDiv(from.utc - start.utc, stepMSecs)) * stepMSecs;
+        const qint64 first
+            = start.utc + (from.utc <= start.utc ? 0 : ceilDiv(from.utc - start.utc, stepMSecs)) * stepMSecs;
         if (first > last.utc) {
             return {};
         }
@@ -112,7 +113,7 @@ QVector<Occurrence> Private::occurrencesIn(const Occurrence &from, const Occurre
         QVector<Occurrence> result;
         result.reserve(int(count));
         for (qint64 i = 0; i < count; ++i) {
-            result.append({first + i * stepMSecs, 0});
+            result.append({ first + i * stepMSecs, 0 });
         }
         return result;
     }
@@ -135,7 +136,7 @@ QVector<Occurrence> Private::occurrencesIn(const Occurrence &from, const Occurre
         }
         // Everything cached lies before the interval: walk on from where the cache stopped.
         if (cacheResumePoint + 1000 > walkFrom.utc) {
-            walkFrom = {cacheResumePoint + 1000, zone.toLocal(cacheResumePoint + 1000)};
+            walkFrom = { cacheResumePoint + 1000, zone.toLocal(cacheResumePoint + 1000) };
         }
     }
     return walk(walkFrom, last, to.utc);
@@ -219,7 +220,7 @@ bool Private::recursOnAllDay(const QDate &date) const
     }
     // The asked date itself, in the start's zone.
     const qint64 midnight = localMSecs(date, QTime(0, 0));
-    const Occurrence probe{zone.firstInstantAtOrAfter(midnight), midnight};
+    const Occurrence probe { zone.firstInstantAtOrAfter(midnight), midnight };
     Interval interval = forwardSearchStart(probe);
     if (!interval.valid || (!weeksCrossYears && !interval.record.matches(civil, period))) {
         return false;
@@ -382,7 +383,7 @@ QDateTime Private::nextAfter(const Occurrence &after) const
         return QDateTime();
     }
     if (x.utc < start.utc) {
-        x = {start.utc - 1, start.local - 1};
+        x = { start.utc - 1, start.local - 1 };
     }
     if (fixedStep()) {
         const qint64 next = start.utc + (floorDiv(x.utc - start.utc, fixedStepMSecs()) + 1) * fixedStepMSecs();
@@ -428,7 +429,7 @@ QDateTime Private::previousBefore(const Occurrence &x) const
     const bool hasEnd = duration >= 0 && ruleEnd(&end);
     Occurrence bound = x;
     if (hasEnd && end.utc < x.utc) {
-        bound = {end.utc + 1, zone.toLocal(end.utc + 1)};
+        bound = { end.utc + 1, zone.toLocal(end.utc + 1) };
     }
     if (fixedStep()) {
         const qint64 since = bound.utc - start.utc;

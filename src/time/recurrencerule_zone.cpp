@@ -45,7 +45,7 @@ LocalZone::LocalZone(const QTimeZone &zone)
 LocalZone::Span LocalZone::computeSpan(qint64 utc) const
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
-    Span span{utc, utc + 1, qint64(m_zone.offsetFromUtc(at)) * 1000};
+    Span span { utc, utc + 1, qint64(m_zone.offsetFromUtc(at)) * 1000 };
     const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addMSecs(1));
     QTimeZone::OffsetData next = m_zone.nextTransition(at);
     if (!next.atUtc.isValid()) {
@@ -84,8 +84,8 @@ const LocalZone::Span &LocalZone::spanAt(qint64 utc) const
             return last;
         }
     }
-    auto found = std::upper_bound(m_spans.begin(), m_spans.end(), utc,
-                                  [](qint64 value, const Span &span) { return value < span.begin; });
+    auto found = std::upper_bound(
+        m_spans.begin(), m_spans.end(), utc, [](qint64 value, const Span &span) { return value < span.begin; });
     if (found != m_spans.begin() && utc < (found - 1)->end) {
         m_lastSpan = size_t(found - 1 - m_spans.begin());
         return m_spans[m_lastSpan];
@@ -95,7 +95,7 @@ const LocalZone::Span &LocalZone::spanAt(qint64 utc) const
     }
     const Span span = computeSpan(utc);
     found = std::upper_bound(m_spans.begin(), m_spans.end(), span.begin,
-                             [](qint64 value, const Span &other) { return value < other.begin; });
+        [](qint64 value, const Span &other) { return value < other.begin; });
     const bool overlaps = (found != m_spans.end() && found->begin < span.end)
         || (found != m_spans.begin() && (found - 1)->end > span.begin);
     if (overlaps) {
@@ -177,8 +177,7 @@ int LocalZone::instants(qint64 local, qint64 result[2]) const
                 break;
             }
             const qint64 instant = local - candidate.offset;
-            if (instant >= candidate.begin && instant < candidate.end
-                && (count == 0 || result[count - 1] != instant)) {
+            if (instant >= candidate.begin && instant < candidate.end && (count == 0 || result[count - 1] != instant)) {
                 result[count++] = instant;
             }
             at = candidate.end;
@@ -243,8 +242,7 @@ bool LocalZone::skippedLocal(qint64 utc, qint64 *local) const
         return false;
     }
     // The transition at or before utc, within a day.
-    const QTimeZone::OffsetData previous
-        = m_zone.previousTransition(QDateTime::fromMSecsSinceEpoch(utc + 1, Qt::UTC));
+    const QTimeZone::OffsetData previous = m_zone.previousTransition(QDateTime::fromMSecsSinceEpoch(utc + 1, Qt::UTC));
     if (!previous.atUtc.isValid()) {
         return false;
     }
@@ -273,7 +271,13 @@ bool LocalZone::occurrenceOf(const QDateTime &dateTime, Occurrence *occurrence) 
     if (!dateTime.isValid() || !m_zone.isValid()) {
         return false;
     }
-    occurrence->utc = dateTime.toMSecsSinceEpoch();
+    if (dateTime.timeSpec() == Qt::TimeZone) {
+        // QDateTime keeps the offset it resolved its wall-clock time with;
+        // toMSecsSinceEpoch would resolve it through the zone once more.
+        occurrence->utc = localMSecs(dateTime.date(), dateTime.time()) - qint64(dateTime.offsetFromUtc()) * 1000;
+    } else {
+        occurrence->utc = dateTime.toMSecsSinceEpoch();
+    }
     occurrence->local = toLocal(occurrence->utc);
     return true;
 }

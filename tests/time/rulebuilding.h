@@ -32,9 +32,8 @@ inline QList<int> numbers(const QString &text)
 
 inline short weekday(const QString &code)
 {
-    static const QStringList codes = {QStringLiteral("MO"), QStringLiteral("TU"), QStringLiteral("WE"),
-                                      QStringLiteral("TH"), QStringLiteral("FR"), QStringLiteral("SA"),
-                                      QStringLiteral("SU")};
+    static const QStringList codes = { QStringLiteral("MO"), QStringLiteral("TU"), QStringLiteral("WE"),
+        QStringLiteral("TH"), QStringLiteral("FR"), QStringLiteral("SA"), QStringLiteral("SU") };
     return short(codes.indexOf(code.right(2)) + 1);
 }
 
@@ -47,10 +46,9 @@ inline void fill(RecurrenceRule &rule, const QString &text, const QDateTime &sta
         const QString key = part.section(QLatin1Char('='), 0, 0);
         const QString value = part.section(QLatin1Char('='), 1);
         if (key == QLatin1String("FREQ")) {
-            static const QStringList periods = {QStringLiteral("SECONDLY"), QStringLiteral("MINUTELY"),
-                                                QStringLiteral("HOURLY"),   QStringLiteral("DAILY"),
-                                                QStringLiteral("WEEKLY"),   QStringLiteral("MONTHLY"),
-                                                QStringLiteral("YEARLY")};
+            static const QStringList periods = { QStringLiteral("SECONDLY"), QStringLiteral("MINUTELY"),
+                QStringLiteral("HOURLY"), QStringLiteral("DAILY"), QStringLiteral("WEEKLY"), QStringLiteral("MONTHLY"),
+                QStringLiteral("YEARLY") };
             rule.setRecurrenceType(RecurrenceRule::PeriodType(periods.indexOf(value) + 1));
         } else if (key == QLatin1String("INTERVAL")) {
             rule.setFrequency(value.toInt());
@@ -91,9 +89,8 @@ inline QStringList texts(const QList<QDateTime> &occurrences, const QTimeZone &z
 {
     QStringList result;
     for (const QDateTime &occurrence : occurrences) {
-        result.append(occurrence.isValid()
-                          ? occurrence.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd'T'HHmmss"))
-                          : QStringLiteral("null"));
+        result.append(occurrence.isValid() ? occurrence.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd'T'HHmmss"))
+                                           : QStringLiteral("null"));
     }
     return result;
 }

@@ -145,15 +145,15 @@ void RecurrenceRuleTest::readOnlyGuards_data()
     QTest::newRow("duration") << Setter([](Rule &r) { r.setDuration(7); });
     QTest::newRow("frequency") << Setter([](Rule &r) { r.setFrequency(9); });
     QTest::newRow("all-day") << Setter([](Rule &r) { r.setAllDay(true); });
-    QTest::newRow("seconds") << Setter([](Rule &r) { r.setBySeconds({1}); });
-    QTest::newRow("minutes") << Setter([](Rule &r) { r.setByMinutes({1}); });
-    QTest::newRow("hours") << Setter([](Rule &r) { r.setByHours({1}); });
-    QTest::newRow("days") << Setter([](Rule &r) { r.setByDays({Rule::WDayPos(1, 2)}); });
-    QTest::newRow("month days") << Setter([](Rule &r) { r.setByMonthDays({-1}); });
-    QTest::newRow("year days") << Setter([](Rule &r) { r.setByYearDays({100}); });
-    QTest::newRow("week numbers") << Setter([](Rule &r) { r.setByWeekNumbers({20}); });
-    QTest::newRow("months") << Setter([](Rule &r) { r.setByMonths({4}); });
-    QTest::newRow("set positions") << Setter([](Rule &r) { r.setBySetPos({2}); });
+    QTest::newRow("seconds") << Setter([](Rule &r) { r.setBySeconds({ 1 }); });
+    QTest::newRow("minutes") << Setter([](Rule &r) { r.setByMinutes({ 1 }); });
+    QTest::newRow("hours") << Setter([](Rule &r) { r.setByHours({ 1 }); });
+    QTest::newRow("days") << Setter([](Rule &r) { r.setByDays({ Rule::WDayPos(1, 2) }); });
+    QTest::newRow("month days") << Setter([](Rule &r) { r.setByMonthDays({ -1 }); });
+    QTest::newRow("year days") << Setter([](Rule &r) { r.setByYearDays({ 100 }); });
+    QTest::newRow("week numbers") << Setter([](Rule &r) { r.setByWeekNumbers({ 20 }); });
+    QTest::newRow("months") << Setter([](Rule &r) { r.setByMonths({ 4 }); });
+    QTest::newRow("set positions") << Setter([](Rule &r) { r.setBySetPos({ 2 }); });
     QTest::newRow("week start") << Setter([](Rule &r) { r.setWeekStart(7); });
     QTest::newRow("clear") << Setter([](Rule &r) { r.clear(); });
 }
@@ -166,7 +166,7 @@ void RecurrenceRuleTest::readOnlyGuards()
     rule.setStartDt(berlin(2024, 1, 15, 9));
     rule.setFrequency(2);
     rule.setDuration(4);
-    rule.setByMonths({1, 2});
+    rule.setByMonths({ 1, 2 });
     rule.setReadOnly(true);
     const Rule before(rule);
     RecordingObserver observer;
@@ -209,8 +209,8 @@ void RecurrenceRuleTest::settersNotify()
     Rule rule;
     RecordingObserver observer;
     rule.addObserver(&observer);
-    rule.setByMonths({3});
-    rule.setByMonths({3}); // the same list again notifies again
+    rule.setByMonths({ 3 });
+    rule.setByMonths({ 3 }); // the same list again notifies again
     QCOMPARE(observer.changed.size(), 2);
     rule.setDuration(-1);
     QCOMPARE(observer.changed.size(), 3);
@@ -225,8 +225,8 @@ void RecurrenceRuleTest::clearKeepsStartAndEnd()
     rule.setEndDt(berlin(2024, 12, 1));
     rule.setAllDay(true);
     rule.setRRule(QStringLiteral("text"));
-    rule.setByDays({Rule::WDayPos(0, 1)});
-    rule.setBySetPos({1});
+    rule.setByDays({ Rule::WDayPos(0, 1) });
+    rule.setBySetPos({ 1 });
     rule.setWeekStart(7);
     rule.clear();
     QCOMPARE(rule.recurrenceType(), Rule::PeriodNone);
@@ -282,7 +282,7 @@ void RecurrenceRuleTest::equality()
     Rule a;
     a.setRecurrenceType(Rule::PeriodMonthly);
     a.setStartDt(berlin(2024, 1, 31, 8));
-    a.setByMonthDays({-1});
+    a.setByMonthDays({ -1 });
     Rule b(a);
     QVERIFY(a == b);
 
@@ -292,9 +292,9 @@ void RecurrenceRuleTest::equality()
     QVERIFY(a != b);
     b.setReadOnly(false);
 
-    b.setByMonthDays({-1, -2});
+    b.setByMonthDays({ -1, -2 });
     QVERIFY(a != b);
-    b.setByMonthDays({-1});
+    b.setByMonthDays({ -1 });
     QVERIFY(a == b);
 
     // The same instant in another zone is not the same start.
@@ -362,7 +362,8 @@ void RecurrenceRuleTest::observerRegistration()
     QCOMPARE(second.changed.size(), 2);
 }
 
-struct Fields {
+struct Fields
+{
     int month;
     int day;
     int hour;
@@ -383,18 +384,18 @@ void RecurrenceRuleTest::constraintFill_data()
     // The start is Wednesday 7 February 2024, 10:20:30.
     const QList<int> none;
     QTest::newRow("weekly takes the weekday")
-        << Rule::PeriodWeekly << none << none << false << Fields{0, 0, 10, 20, 30, 3};
-    QTest::newRow("yearly by month day") << Rule::PeriodYearly << none << QList<int>{1} << false
-                                         << Fields{2, 1, 10, 20, 30, 0};
-    QTest::newRow("yearly by month") << Rule::PeriodYearly << QList<int>{3} << none << false
-                                     << Fields{3, 7, 10, 20, 30, 0};
-    QTest::newRow("yearly by day") << Rule::PeriodYearly << none << none << true << Fields{0, 0, 10, 20, 30, 5};
-    QTest::newRow("monthly") << Rule::PeriodMonthly << none << none << false << Fields{0, 7, 10, 20, 30, 0};
-    QTest::newRow("daily") << Rule::PeriodDaily << none << none << false << Fields{0, 0, 10, 20, 30, 0};
-    QTest::newRow("hourly") << Rule::PeriodHourly << none << none << false << Fields{0, 0, -1, 20, 30, 0};
-    QTest::newRow("minutely") << Rule::PeriodMinutely << none << none << false << Fields{0, 0, -1, -1, 30, 0};
-    QTest::newRow("secondly") << Rule::PeriodSecondly << none << none << false << Fields{0, 0, -1, -1, -1, 0};
-    QTest::newRow("none") << Rule::PeriodNone << none << none << false << Fields{0, 0, -1, -1, -1, 0};
+        << Rule::PeriodWeekly << none << none << false << Fields { 0, 0, 10, 20, 30, 3 };
+    QTest::newRow("yearly by month day") << Rule::PeriodYearly << none << QList<int> { 1 } << false
+                                         << Fields { 2, 1, 10, 20, 30, 0 };
+    QTest::newRow("yearly by month") << Rule::PeriodYearly << QList<int> { 3 } << none << false
+                                     << Fields { 3, 7, 10, 20, 30, 0 };
+    QTest::newRow("yearly by day") << Rule::PeriodYearly << none << none << true << Fields { 0, 0, 10, 20, 30, 5 };
+    QTest::newRow("monthly") << Rule::PeriodMonthly << none << none << false << Fields { 0, 7, 10, 20, 30, 0 };
+    QTest::newRow("daily") << Rule::PeriodDaily << none << none << false << Fields { 0, 0, 10, 20, 30, 0 };
+    QTest::newRow("hourly") << Rule::PeriodHourly << none << none << false << Fields { 0, 0, -1, 20, 30, 0 };
+    QTest::newRow("minutely") << Rule::PeriodMinutely << none << none << false << Fields { 0, 0, -1, -1, 30, 0 };
+    QTest::newRow("secondly") << Rule::PeriodSecondly << none << none << false << Fields { 0, 0, -1, -1, -1, 0 };
+    QTest::newRow("none") << Rule::PeriodNone << none << none << false << Fields { 0, 0, -1, -1, -1, 0 };
 }
 
 void RecurrenceRuleTest::constraintFill()
@@ -411,7 +412,7 @@ void RecurrenceRuleTest::constraintFill()
     rule.setByMonths(byMonths);
     rule.setByMonthDays(byMonthDays);
     if (byDay) {
-        rule.setByDays({Rule::WDayPos(0, 5)});
+        rule.setByDays({ Rule::WDayPos(0, 5) });
     }
     QCOMPARE(constraintsOf(rule).size(), 1);
     const DateTimeConstraint &c = constraintsOf(rule).first();
@@ -431,11 +432,11 @@ void RecurrenceRuleTest::constraintOrder()
     rule.setRecurrenceType(Rule::PeriodYearly);
     rule.setStartDt(berlin(2024, 2, 7, 10));
     rule.setWeekStart(7);
-    rule.setByMonths({1, 2});
-    rule.setByDays({Rule::WDayPos(0, 1), Rule::WDayPos(0, 2), Rule::WDayPos(-1, 3)});
+    rule.setByMonths({ 1, 2 });
+    rule.setByDays({ Rule::WDayPos(0, 1), Rule::WDayPos(0, 2), Rule::WDayPos(-1, 3) });
     const QVector<DateTimeConstraint> &constraints = constraintsOf(rule);
     QCOMPARE(constraints.size(), 6);
-    const int expected[6][3] = {{1, 1, 0}, {1, 2, 0}, {1, 3, -1}, {2, 1, 0}, {2, 2, 0}, {2, 3, -1}};
+    const int expected[6][3] = { { 1, 1, 0 }, { 1, 2, 0 }, { 1, 3, -1 }, { 2, 1, 0 }, { 2, 2, 0 }, { 2, 3, -1 } };
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(constraints.at(i).month, expected[i][0]);
         QCOMPARE(constraints.at(i).weekday, expected[i][1]);
@@ -449,11 +450,11 @@ void RecurrenceRuleTest::duplicateValuesDoNotMultiply()
 {
     Rule rule;
     rule.setRecurrenceType(Rule::PeriodYearly);
-    rule.setByMonths({3, 3, 3, 4, 3});
-    rule.setByDays({Rule::WDayPos(0, 1), Rule::WDayPos(0, 1)});
+    rule.setByMonths({ 3, 3, 3, 4, 3 });
+    rule.setByDays({ Rule::WDayPos(0, 1), Rule::WDayPos(0, 1) });
     QCOMPARE(constraintsOf(rule).size(), 2);
     // The lists themselves are kept as given.
-    QCOMPARE(rule.byMonths(), (QList<int>{3, 3, 3, 4, 3}));
+    QCOMPARE(rule.byMonths(), (QList<int> { 3, 3, 3, 4, 3 }));
     QCOMPARE(rule.byDays().size(), 2);
 }
 
@@ -515,7 +516,7 @@ void RecurrenceRuleTest::fixedStep()
     rule.setRecurrenceType(period);
     rule.setFrequency(frequency);
     if (bySetPos) {
-        rule.setBySetPos({1});
+        rule.setBySetPos({ 1 });
     }
     QCOMPARE(Rule::Private::get(&rule)->fixedStepSeconds, step);
 }
@@ -525,7 +526,10 @@ void RecurrenceRuleTest::weekdayPositionStream()
     const Rule::WDayPos position(-2, 5);
     QCOMPARE(::streamBytes(position).toHex(), QByteArray("0005fffffffe"));
     Rule::WDayPos read;
-    QCOMPARE(readStreamBytes(QByteArray::fromHex("0007" "00000003"), read), QDataStream::Ok);
+    QCOMPARE(readStreamBytes(QByteArray::fromHex("0007"
+                                                 "00000003"),
+                 read),
+        QDataStream::Ok);
     QCOMPARE(read, Rule::WDayPos(3, 7));
     QVERIFY(read != position);
 }
@@ -540,9 +544,9 @@ void fillSample(Rule &rule)
     rule.setStartDt(QDateTime(QDate(2024, 1, 15), QTime(9, 30), Qt::UTC));
     rule.setFrequency(2);
     rule.setEndDt(QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
-    rule.setByHours({9});
-    rule.setByDays({Rule::WDayPos(-1, 5)});
-    rule.setByMonths({1, 7});
+    rule.setByHours({ 9 });
+    rule.setByDays({ Rule::WDayPos(-1, 5) });
+    rule.setByMonths({ 1, 7 });
     rule.setWeekStart(7);
 }
 
@@ -560,15 +564,15 @@ void RecurrenceRuleTest::streamBytes()
     serializeQDateTimeAsHorolog(out, QDateTime(QDate(2024, 1, 15), QTime(9, 30), Qt::UTC));
     out << qint32(2) << qint32(0);
     serializeQDateTimeAsHorolog(out, QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
-    out << quint32(0) << quint32(0);                             // seconds, minutes
-    out << quint32(1) << qint32(9);                              // hours
-    out << quint32(1) << qint16(5) << qint32(-1);                // days
-    out << quint32(0) << quint32(0) << quint32(0);               // month days, year days, week numbers
-    out << quint32(2) << qint32(1) << qint32(7);                 // months
-    out << quint32(0);                                           // set positions
-    out << qint16(7);                                            // week start
-    out << quint32(2);                                           // two constraints, minute and second from the start
-    for (int month : {1, 7}) {
+    out << quint32(0) << quint32(0); // seconds, minutes
+    out << quint32(1) << qint32(9); // hours
+    out << quint32(1) << qint16(5) << qint32(-1); // days
+    out << quint32(0) << quint32(0) << quint32(0); // month days, year days, week numbers
+    out << quint32(2) << qint32(1) << qint32(7); // months
+    out << quint32(0); // set positions
+    out << qint16(7); // week start
+    out << quint32(2); // two constraints, minute and second from the start
+    for (int month : { 1, 7 }) {
         out << qint32(0) << qint32(month) << qint32(0) << qint32(9) << qint32(30) << qint32(0) << qint32(5)
             << qint32(-1) << qint32(0) << qint32(0) << qint32(7);
         out << qint8('z') << QStringLiteral("UTC") << false;
@@ -619,7 +623,7 @@ void RecurrenceRuleTest::streamKeepsStoredConstraints()
     bytes = ::streamBytes(static_cast<const Rule *>(&rule));
     QCOMPARE(readRule(bytes, read), QDataStream::Ok);
     QCOMPARE(constraintsOf(read).at(0).month, 3);
-    QCOMPARE(read.byMonths(), (QList<int>{1, 7}));
+    QCOMPARE(read.byMonths(), (QList<int> { 1, 7 }));
 }
 
 void RecurrenceRuleTest::nullRulePointer()
@@ -642,8 +646,8 @@ void RecurrenceRuleTest::damagedStreams()
         const QDataStream::Status status = readRule(bytes.left(length), read);
         QVERIFY2(status != QDataStream::Ok, qPrintable(QString::number(length)));
         // The rule stays usable.
-        read.timesInInterval(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC),
-                             QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
+        read.timesInInterval(
+            QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
         read.getNextDate(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
     }
 }
@@ -681,7 +685,7 @@ void RecurrenceRuleTest::hostileCounts()
     QCOMPARE(read2.recurrenceType(), Rule::PeriodDaily);
     QCOMPARE(constraintsOf(read2).size(), 1);
     QCOMPARE(read2.getNextDate(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)),
-             QDateTime(QDate(2024, 1, 2), QTime(0, 0), QTimeZone::utc()));
+        QDateTime(QDate(2024, 1, 2), QTime(0, 0), QTimeZone::utc()));
 }
 
 TEMPORA_TEST_MAIN_TZ(RecurrenceRuleTest, "Europe/Berlin")

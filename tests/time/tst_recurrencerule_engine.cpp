@@ -18,6 +18,7 @@ class RecurrenceRuleEngineTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void civilDates();
     void weekNumbers_data();
     void weekNumbers();
     void weeksInYears();
@@ -34,6 +35,26 @@ private Q_SLOTS:
     void setPositions();
     void firstIntervalOfCountRule();
 };
+
+// The engine's own day arithmetic agrees with QDate: every day from 1582 to
+// 2500 (leap centuries included) and every 37th day over the other years.
+void RecurrenceRuleEngineTest::civilDates()
+{
+    auto check = [](const QDate &date) {
+        const CivilDate civil(date);
+        return civil.year == date.year() && civil.month == date.month() && civil.day == date.day()
+            && civil.dayOfWeek == date.dayOfWeek() && civil.dayOfYear == date.dayOfYear()
+            && civil.daysInMonth == date.daysInMonth() && civil.daysInYear == date.daysInYear();
+    };
+    for (qint64 day = QDate(1582, 1, 1).toJulianDay(); day <= QDate(2500, 12, 31).toJulianDay(); ++day) {
+        QVERIFY2(check(QDate::fromJulianDay(day)), qPrintable(QDate::fromJulianDay(day).toString(Qt::ISODate)));
+    }
+    for (qint64 day = QDate(1, 1, 1).toJulianDay(); day <= QDate(9999, 12, 31).toJulianDay(); day += 37) {
+        QVERIFY2(check(QDate::fromJulianDay(day)), qPrintable(QDate::fromJulianDay(day).toString(Qt::ISODate)));
+    }
+    const CivilDate invalid { QDate() };
+    QCOMPARE(invalid.year, 0);
+}
 
 void RecurrenceRuleEngineTest::weekNumbers_data()
 {
@@ -213,7 +234,7 @@ void RecurrenceRuleEngineTest::zoneAgreesWithQDateTime()
     QStringList failures;
     auto fail = [&failures](const QDate &date, const QTime &time, const char *what) {
         failures.append(date.toString(Qt::ISODate) + QLatin1Char(' ') + time.toString() + QLatin1String(": ")
-                        + QLatin1String(what));
+            + QLatin1String(what));
     };
     auto check = [&](const QDate &date, const QTime &time) {
         const qint64 local = localMSecs(date, time);
@@ -234,11 +255,15 @@ void RecurrenceRuleEngineTest::zoneAgreesWithQDateTime()
         if (utc != expected.toMSecsSinceEpoch()) {
             return fail(date, time, "instant");
         }
+        Occurrence read { 0, 0 };
+        if (!cached.occurrenceOf(expected, &read) || read.utc != utc) {
+            fail(date, time, "instant read from a date-time");
+        }
         const QDateTime atInstant = QDateTime::fromMSecsSinceEpoch(utc, timeZone);
         if (cached.toLocal(utc) != localMSecs(atInstant.date(), atInstant.time())) {
             fail(date, time, "wall-clock time");
         }
-        if (!identical(cached.dateTime({utc, local}), expected)) {
+        if (!identical(cached.dateTime({ utc, local }), expected)) {
             fail(date, time, "date-time");
         }
         // Past the zone files' tables Qt accepts some skipped times; only
@@ -287,19 +312,21 @@ void RecurrenceRuleEngineTest::zoneInstantsOfRepeatedTimes()
     const LocalZone cached(berlin);
     qint64 instants[2];
     QCOMPARE(cached.instants(localMSecs(QDate(2024, 10, 27), QTime(2, 30)), instants), 2);
-    QCOMPARE(QDateTime::fromMSecsSinceEpoch(instants[0], Qt::UTC), QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC));
-    QCOMPARE(QDateTime::fromMSecsSinceEpoch(instants[1], Qt::UTC), QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC));
+    QCOMPARE(
+        QDateTime::fromMSecsSinceEpoch(instants[0], Qt::UTC), QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC));
+    QCOMPARE(
+        QDateTime::fromMSecsSinceEpoch(instants[1], Qt::UTC), QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC));
     // The later instance is built from its instant.
-    const QDateTime later = cached.dateTime({instants[1], localMSecs(QDate(2024, 10, 27), QTime(2, 30))});
+    const QDateTime later = cached.dateTime({ instants[1], localMSecs(QDate(2024, 10, 27), QTime(2, 30)) });
     QCOMPARE(later.toUTC().time(), QTime(1, 30));
     QCOMPARE(later.timeZone(), berlin);
     // A skipped time is read with the offset before the gap.
     const qint64 skipped = localMSecs(QDate(2024, 3, 31), QTime(2, 30));
     QCOMPARE(cached.instants(skipped, instants), 0);
     QCOMPARE(QDateTime::fromMSecsSinceEpoch(cached.resolveForward(skipped), berlin),
-             QDateTime(QDate(2024, 3, 31), QTime(3, 30), berlin));
+        QDateTime(QDate(2024, 3, 31), QTime(3, 30), berlin));
     QCOMPARE(QDateTime::fromMSecsSinceEpoch(cached.firstInstantAtOrAfter(skipped), berlin),
-             QDateTime(QDate(2024, 3, 31), QTime(3, 0), berlin));
+        QDateTime(QDate(2024, 3, 31), QTime(3, 0), berlin));
     qint64 local = 0;
     QVERIFY(cached.skippedLocal(QDateTime(QDate(2024, 3, 31), QTime(3, 30), berlin).toMSecsSinceEpoch(), &local));
     QCOMPARE(local, skipped);
@@ -310,12 +337,12 @@ void RecurrenceRuleEngineTest::setPositions_data()
 {
     QTest::addColumn<QList<int>>("positions");
     QTest::addColumn<QList<int>>("days"); // days of May 2024 (Mondays: 6, 13, 20, 27)
-    QTest::newRow("first") << QList<int>{1} << QList<int>{6};
-    QTest::newRow("zero selects the first") << QList<int>{0} << QList<int>{6};
-    QTest::newRow("last") << QList<int>{-1} << QList<int>{27};
-    QTest::newRow("sixth is none") << QList<int>{6} << QList<int>{};
-    QTest::newRow("minus fifth is none") << QList<int>{-5} << QList<int>{};
-    QTest::newRow("several, unsorted and repeated") << QList<int>{-1, 2, 1, 2} << QList<int>{6, 13, 27};
+    QTest::newRow("first") << QList<int> { 1 } << QList<int> { 6 };
+    QTest::newRow("zero selects the first") << QList<int> { 0 } << QList<int> { 6 };
+    QTest::newRow("last") << QList<int> { -1 } << QList<int> { 27 };
+    QTest::newRow("sixth is none") << QList<int> { 6 } << QList<int> {};
+    QTest::newRow("minus fifth is none") << QList<int> { -5 } << QList<int> {};
+    QTest::newRow("several, unsorted and repeated") << QList<int> { -1, 2, 1, 2 } << QList<int> { 6, 13, 27 };
 }
 
 void RecurrenceRuleEngineTest::setPositions()
@@ -324,7 +351,8 @@ void RecurrenceRuleEngineTest::setPositions()
     QFETCH(QList<int>, days);
     const QTimeZone berlin("Europe/Berlin");
     Rule rule;
-    RuleBuilding::fill(rule, QStringLiteral("FREQ=MONTHLY;BYDAY=MO"), QDateTime(QDate(2024, 5, 1), QTime(9, 0), berlin));
+    RuleBuilding::fill(
+        rule, QStringLiteral("FREQ=MONTHLY;BYDAY=MO"), QDateTime(QDate(2024, 5, 1), QTime(9, 0), berlin));
     rule.setBySetPos(positions);
     const Rule::Private *d = Rule::Private::get(&rule);
     QVector<Occurrence> found;
@@ -340,7 +368,8 @@ void RecurrenceRuleEngineTest::firstIntervalOfCountRule()
 {
     // Five leap days need five leap years: the cache is complete.
     Rule rule;
-    RuleBuilding::fill(rule, QStringLiteral("FREQ=YEARLY;COUNT=5"), QDateTime(QDate(2024, 2, 29), QTime(9, 0), Qt::UTC));
+    RuleBuilding::fill(
+        rule, QStringLiteral("FREQ=YEARLY;COUNT=5"), QDateTime(QDate(2024, 2, 29), QTime(9, 0), Qt::UTC));
     const Rule::Private *d = Rule::Private::get(&rule);
     QVERIFY(d->fillCountCache());
     QCOMPARE(d->occurrenceCache.size(), 5);
@@ -349,18 +378,18 @@ void RecurrenceRuleEngineTest::firstIntervalOfCountRule()
     // Intervals are aligned with the start's period.
     Rule hourly;
     RuleBuilding::fill(hourly, QStringLiteral("FREQ=HOURLY;INTERVAL=3;BYMINUTE=0"),
-                       QDateTime(QDate(2024, 5, 6), QTime(10, 30), Qt::UTC));
+        QDateTime(QDate(2024, 5, 6), QTime(10, 30), Qt::UTC));
     const Rule::Private *h = Rule::Private::get(&hourly);
     const auto intervalAt = [h](int hour, int minute) {
         const qint64 local = localMSecs(QDate(2024, 5, 6), QTime(hour, minute));
-        return timeOfLocal(h->firstIntervalAtOrAfter({local, local}).startLocal);
+        return timeOfLocal(h->firstIntervalAtOrAfter({ local, local }).startLocal);
     };
     QCOMPARE(intervalAt(9, 0), QTime(10, 0));
     QCOMPARE(intervalAt(10, 40), QTime(10, 0));
     QCOMPARE(intervalAt(13, 10), QTime(13, 0));
     QCOMPARE(intervalAt(14, 10), QTime(16, 0));
     const qint64 local = localMSecs(QDate(2024, 5, 6), QTime(15, 10));
-    QCOMPARE(timeOfLocal(h->lastIntervalAtOrBefore({local, local}).startLocal), QTime(13, 0));
+    QCOMPARE(timeOfLocal(h->lastIntervalAtOrBefore({ local, local }).startLocal), QTime(13, 0));
 }
 
 TEMPORA_TEST_MAIN_TZ(RecurrenceRuleEngineTest, "Europe/Berlin")

@@ -72,9 +72,9 @@ void RecurrenceRuleQueriesTest::fixedStep()
     makeRule(rule, "FREQ=HOURLY;INTERVAL=2", berlin(2024, 5, 6, 10));
     QVERIFY(Rule::Private::get(&rule)->fixedStepSeconds == 7200);
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 15)),
-             (QList<QDateTime>{berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 14)}));
+        (QList<QDateTime> { berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 14) }));
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 8), berlin(2024, 5, 6, 11)),
-             QList<QDateTime>{berlin(2024, 5, 6, 10)});
+        QList<QDateTime> { berlin(2024, 5, 6, 10) });
     QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 11, 59, 59)), berlin(2024, 5, 6, 12));
     QCOMPARE(rule.getNextDate(berlin(2024, 5, 1, 3)), berlin(2024, 5, 6, 10));
     QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 9, 59, 59)), berlin(2024, 5, 6, 10));
@@ -86,8 +86,8 @@ void RecurrenceRuleQueriesTest::fixedStep()
     QCOMPARE(rule.durationTo(berlin(2024, 5, 6, 10)), 1);
     QVERIFY(rule.recursOn(QDate(2024, 5, 7), berlinZone()));
     QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 6), berlinZone()),
-             (QList<QTime>{QTime(10, 0), QTime(12, 0), QTime(14, 0), QTime(16, 0), QTime(18, 0), QTime(20, 0),
-                           QTime(22, 0)}));
+        (QList<QTime> {
+            QTime(10, 0), QTime(12, 0), QTime(14, 0), QTime(16, 0), QTime(18, 0), QTime(20, 0), QTime(22, 0) }));
 }
 
 void RecurrenceRuleQueriesTest::fixedStepKeepsTimeSpecification()
@@ -105,7 +105,7 @@ void RecurrenceRuleQueriesTest::dailyAtMidnight()
     Rule rule;
     makeRule(rule, "FREQ=DAILY", berlin(2024, 5, 1));
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 8)),
-             (QList<QDateTime>{berlin(2024, 5, 6), berlin(2024, 5, 7), berlin(2024, 5, 8)}));
+        (QList<QDateTime> { berlin(2024, 5, 6), berlin(2024, 5, 7), berlin(2024, 5, 8) }));
 }
 
 void RecurrenceRuleQueriesTest::timedRecursOnBelongsToItsDay()
@@ -120,7 +120,7 @@ void RecurrenceRuleQueriesTest::timedRecursOnBelongsToItsDay()
     makeRule(lateHourly, "FREQ=HOURLY", berlin(2024, 5, 6, 23, 30));
     QVERIFY(lateHourly.recursOn(QDate(2024, 5, 6), berlinZone()));
     QVERIFY(!lateHourly.recursOn(QDate(2024, 5, 5), berlinZone()));
-    QCOMPARE(lateHourly.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime>{QTime(23, 30)});
+    QCOMPARE(lateHourly.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime> { QTime(23, 30) });
 }
 
 void RecurrenceRuleQueriesTest::untilAtAnOccurrence()
@@ -143,7 +143,7 @@ void RecurrenceRuleQueriesTest::recursOnOccurrenceAtTheEnd()
     // The last occurrence is both the end and the start of an interval.
     Rule rule;
     makeRule(rule, "FREQ=DAILY;UNTIL=20240506T000000", berlin(2024, 5, 1));
-    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime>{QTime(0, 0)});
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime> { QTime(0, 0) });
     QVERIFY(rule.recursOn(QDate(2024, 5, 6), berlinZone()));
     QVERIFY(!rule.recursOn(QDate(2024, 5, 7), berlinZone()));
 
@@ -187,12 +187,11 @@ void RecurrenceRuleQueriesTest::incompleteCountCache()
     QVERIFY(!known);
 
     QCOMPARE(texts(rule.timesInInterval(berlin(2024, 1, 1), berlin(2030, 1, 1)), berlinZone()),
-             (QStringList{QStringLiteral("20240229T090000"), QStringLiteral("20280229T090000"),
-                          QStringLiteral("null")}));
+        (QStringList { QStringLiteral("20240229T090000"), QStringLiteral("20280229T090000"), QStringLiteral("null") }));
     // After the cache the walk goes on from where it stopped.
     QCOMPARE(texts(rule.timesInInterval(berlin(2060, 1, 1), berlin(2070, 1, 1)), berlinZone()),
-             (QStringList{QStringLiteral("20600229T090000"), QStringLiteral("20640229T090000"),
-                          QStringLiteral("20680229T090000")}));
+        (QStringList {
+            QStringLiteral("20600229T090000"), QStringLiteral("20640229T090000"), QStringLiteral("20680229T090000") }));
     // Between two cached occurrences, but none inside: nothing.
     QVERIFY(rule.timesInInterval(berlin(2025, 1, 1), berlin(2026, 1, 1)).isEmpty());
     QVERIFY(rule.recursAt(berlin(2060, 2, 29, 9)));
@@ -205,7 +204,7 @@ void RecurrenceRuleQueriesTest::incompleteCountCache()
     const Rule::Private *d = Rule::Private::get(&never);
     QVERIFY(d->occurrenceCache.isEmpty());
     QCOMPARE(QDateTime::fromMSecsSinceEpoch(d->cacheResumePoint, berlinZone()),
-             berlin(2024, 1, 1).addDays(Rule::Private::MaxIntervals));
+        berlin(2024, 1, 1).addDays(Rule::Private::MaxIntervals));
     QVERIFY(!never.getNextDate(berlin(2024, 1, 1)).isValid());
 }
 
@@ -215,7 +214,7 @@ void RecurrenceRuleQueriesTest::incompleteCacheMarkerStaysInItsList()
     makeRule(rule, "FREQ=DAILY;COUNT=100;BYMONTH=2;BYMONTHDAY=29", berlin(2024, 1, 1, 9));
     // timesInInterval marks the incomplete cache; the other queries see only occurrences.
     QCOMPARE(rule.timesInInterval(berlin(2024, 2, 29), berlin(2024, 3, 1)).size(), 2);
-    QCOMPARE(rule.recurTimesOn(QDate(2024, 2, 29), berlinZone()), QList<QTime>{QTime(9, 0)});
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 2, 29), berlinZone()), QList<QTime> { QTime(9, 0) });
     QCOMPARE(rule.durationTo(berlin(2024, 3, 1)), 1);
     QCOMPARE(rule.durationTo(QDate(2028, 3, 1)), 2);
 }
@@ -225,7 +224,7 @@ void RecurrenceRuleQueriesTest::setPositionsAndRecursAt()
     Rule rule;
     makeRule(rule, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", berlin(2024, 1, 1, 17));
     QCOMPARE(rule.timesInInterval(berlin(2024, 1, 1), berlin(2024, 3, 31)),
-             (QList<QDateTime>{berlin(2024, 1, 31, 17), berlin(2024, 2, 29, 17), berlin(2024, 3, 29, 17)}));
+        (QList<QDateTime> { berlin(2024, 1, 31, 17), berlin(2024, 2, 29, 17), berlin(2024, 3, 29, 17) }));
     for (int day = 1; day <= 31; ++day) {
         const QDate date(2024, 1, day);
         QCOMPARE(rule.recursAt(berlin(2024, 1, day, 17)), date.dayOfWeek() <= 5);
@@ -277,7 +276,7 @@ void RecurrenceRuleQueriesTest::recurTimesOnConvertsToTheZone()
     makeRule(rule, "FREQ=DAILY;BYHOUR=1,23", berlin(2024, 5, 1, 1));
     const QTimeZone newYork("America/New_York");
     // 2 May in New York runs from 06:00 on 2 May to 06:00 on 3 May in Berlin.
-    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 2), newYork), (QList<QTime>{QTime(17, 0), QTime(19, 0)}));
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 2), newYork), (QList<QTime> { QTime(17, 0), QTime(19, 0) }));
     QVERIFY(rule.recursOn(QDate(2024, 5, 2), newYork));
 }
 
@@ -304,11 +303,12 @@ void RecurrenceRuleQueriesTest::frequencyZero()
     Rule rule;
     rule.setRecurrenceType(Rule::PeriodDaily);
     rule.setStartDt(berlin(2024, 5, 6, 9));
-    rule.setByHours({9, 18});
+    rule.setByHours({ 9, 18 });
     QCOMPARE(rule.frequency(), 0);
     const QList<QDateTime> found = rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 8));
-    QCOMPARE(found, (QList<QDateTime>{berlin(2024, 5, 6, 9), berlin(2024, 5, 6, 18), berlin(2024, 5, 7, 9),
-                                      berlin(2024, 5, 7, 18)}));
+    QCOMPARE(found,
+        (QList<QDateTime> {
+            berlin(2024, 5, 6, 9), berlin(2024, 5, 6, 18), berlin(2024, 5, 7, 9), berlin(2024, 5, 7, 18) }));
     QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 18)), berlin(2024, 5, 7, 9));
     QCOMPARE(rule.getPreviousDate(berlin(2024, 5, 7, 9)), berlin(2024, 5, 6, 18));
     QVERIFY(rule.recursAt(berlin(2024, 5, 8, 18)));
@@ -355,7 +355,7 @@ void RecurrenceRuleQueriesTest::weekOneInDecember()
     QVERIFY(rule.recursAt(berlin(2018, 12, 31, 9)));
     QVERIFY(rule.recursOn(QDate(2018, 12, 31), berlinZone()));
     QCOMPARE(rule.timesInInterval(berlin(2018, 12, 31), berlin(2018, 12, 31, 23)),
-             QList<QDateTime>{berlin(2018, 12, 31, 9)});
+        QList<QDateTime> { berlin(2018, 12, 31, 9) });
 
     Rule everyOther;
     makeRule(everyOther, "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=1;BYDAY=MO", berlin(2018, 1, 1, 9));

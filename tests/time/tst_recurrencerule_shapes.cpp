@@ -51,7 +51,7 @@ void RecurrenceRuleShapesTest::shapes_data()
     const QString ny = QStringLiteral("America/New_York");
     const QString berlin = QStringLiteral("Europe/Berlin");
     auto row = [](const char *name, const QString &zone, const char *start, const char *rule, const char *until,
-                  const QStringList &expected) {
+                   const QStringList &expected) {
         QTest::newRow(name) << zone << QString::fromLatin1(start) << QString::fromLatin1(rule)
                             << QString::fromLatin1(until) << expected;
     };
@@ -76,8 +76,8 @@ void RecurrenceRuleShapesTest::shapes_data()
             + everyDay(QDate(2000, 1, 1), QDate(2000, 1, 31), "090000"));
     row("weekly count", ny, "19970902T090000", "FREQ=WEEKLY;COUNT=10", "20000101T000000",
         everyDay(QDate(1997, 9, 2), QDate(1997, 11, 4), "090000", 7));
-    row("weekly on two days until", ny, "19970902T090000",
-        "FREQ=WEEKLY;UNTIL=19971007T000000Z;WKST=SU;BYDAY=TU,TH", "20000101T000000",
+    row("weekly on two days until", ny, "19970902T090000", "FREQ=WEEKLY;UNTIL=19971007T000000Z;WKST=SU;BYDAY=TU,TH",
+        "20000101T000000",
         list("19970902T090000 19970904T090000 19970909T090000 19970911T090000 19970916T090000 "
              "19970918T090000 19970923T090000 19970925T090000 19970930T090000 19971002T090000"));
     row("every other week on three days", ny, "19970901T090000",
@@ -114,12 +114,11 @@ void RecurrenceRuleShapesTest::shapes_data()
     row("first and last day", ny, "19970930T090000", "FREQ=MONTHLY;COUNT=10;BYMONTHDAY=1,-1", "20000101T000000",
         list("19970930T090000 19971001T090000 19971031T090000 19971101T090000 19971130T090000 "
              "19971201T090000 19971231T090000 19980101T090000 19980131T090000 19980201T090000"));
-    row("every 18 months", ny, "19970910T090000",
-        "FREQ=MONTHLY;INTERVAL=18;COUNT=10;BYMONTHDAY=10,11,12,13,14,15", "20010101T000000",
+    row("every 18 months", ny, "19970910T090000", "FREQ=MONTHLY;INTERVAL=18;COUNT=10;BYMONTHDAY=10,11,12,13,14,15",
+        "20010101T000000",
         list("19970910T090000 19970911T090000 19970912T090000 19970913T090000 19970914T090000 "
              "19970915T090000 19990310T090000 19990311T090000 19990312T090000 19990313T090000"));
-    row("Tuesdays every other month", ny, "19970902T090000", "FREQ=MONTHLY;INTERVAL=2;BYDAY=TU",
-        "19980115T000000",
+    row("Tuesdays every other month", ny, "19970902T090000", "FREQ=MONTHLY;INTERVAL=2;BYDAY=TU", "19980115T000000",
         list("19970902T090000 19970909T090000 19970916T090000 19970923T090000 19970930T090000 "
              "19971104T090000 19971111T090000 19971118T090000 19971125T090000 19980106T090000 "
              "19980113T090000"));
@@ -148,8 +147,8 @@ void RecurrenceRuleShapesTest::shapes_data()
              "19970814T090000 19970821T090000 19970828T090000"));
     row("Friday the 13th", ny, "19970902T090000", "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13", "20001231T000000",
         list("19980213T090000 19980313T090000 19981113T090000 19990813T090000 20001013T090000"));
-    row("Saturday after the first Sunday", ny, "19970913T090000",
-        "FREQ=MONTHLY;BYDAY=SA;BYMONTHDAY=7,8,9,10,11,12,13", "19980630T000000",
+    row("Saturday after the first Sunday", ny, "19970913T090000", "FREQ=MONTHLY;BYDAY=SA;BYMONTHDAY=7,8,9,10,11,12,13",
+        "19980630T000000",
         list("19970913T090000 19971011T090000 19971108T090000 19971213T090000 19980110T090000 "
              "19980207T090000 19980307T090000 19980411T090000 19980509T090000 19980613T090000"));
     row("election day", ny, "19961105T090000", "FREQ=YEARLY;INTERVAL=4;BYMONTH=11;BYDAY=TU;BYMONTHDAY=2,3,4,5,6,7,8",
@@ -176,10 +175,11 @@ void RecurrenceRuleShapesTest::shapes_data()
     {
         QStringList day;
         for (int hour = 9; hour <= 16; ++hour) {
-            for (int minute : {0, 20, 40}) {
-                day.append(QStringLiteral("19970902T%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10,
-                                                                                                 QLatin1Char('0'))
-                           + QStringLiteral("00"));
+            for (int minute : { 0, 20, 40 }) {
+                day.append(QStringLiteral("19970902T%1%2")
+                               .arg(hour, 2, 10, QLatin1Char('0'))
+                               .arg(minute, 2, 10, QLatin1Char('0'))
+                    + QStringLiteral("00"));
             }
         }
         QStringList twoDays = day;
@@ -208,16 +208,15 @@ void RecurrenceRuleShapesTest::shapes_data()
     row("hourly across the fall-back", berlin, "20241027T000000", "FREQ=HOURLY", "20241027T030000",
         list("20241027T000000 20241027T010000 20241027T020000 20241027T020000 20241027T030000"));
     row("minutely by second across the fall-back", ny, "20241103T005900", "FREQ=MINUTELY;INTERVAL=30;BYSECOND=0",
-        "20241103T020000",
-        list("20241103T005900 20241103T012900 20241103T015900 20241103T012900 20241103T015900"));
+        "20241103T020000", list("20241103T005900 20241103T012900 20241103T015900 20241103T012900 20241103T015900"));
     row("hourly by minute across the spring-forward", berlin, "20240331T000000", "FREQ=HOURLY;BYMINUTE=15",
         "20240331T050000", list("20240331T001500 20240331T011500 20240331T031500 20240331T041500"));
 
     // Days counted from the end.
-    row("last day of February", berlin, "20230228T100000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1",
-        "20260301T000000", list("20230228T100000 20240229T100000 20250228T100000 20260228T100000"));
-    row("daily on the last day of the month", berlin, "20240115T080000", "FREQ=DAILY;BYMONTHDAY=-1",
-        "20240501T000000", list("20240131T080000 20240229T080000 20240331T080000 20240430T080000"));
+    row("last day of February", berlin, "20230228T100000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1", "20260301T000000",
+        list("20230228T100000 20240229T100000 20250228T100000 20260228T100000"));
+    row("daily on the last day of the month", berlin, "20240115T080000", "FREQ=DAILY;BYMONTHDAY=-1", "20240501T000000",
+        list("20240131T080000 20240229T080000 20240331T080000 20240430T080000"));
     row("hourly on the last day of the month", berlin, "20240130T000000", "FREQ=HOURLY;INTERVAL=6;BYMONTHDAY=-1",
         "20240201T000000", list("20240131T000000 20240131T060000 20240131T120000 20240131T180000"));
     row("minutely on the last day of the month", berlin, "20240229T235800", "FREQ=MINUTELY;BYMONTHDAY=-1",
@@ -251,15 +250,13 @@ void RecurrenceRuleShapesTest::shapes_data()
         "20240101T000000", list("20210103T090000 20220102T090000 20230101T090000 20231231T090000"));
 
     // Seconds and minutes.
-    row("secondly by second", berlin, "20240101T000000", "FREQ=SECONDLY;INTERVAL=10;BYSECOND=0,30",
-        "20240101T000200",
+    row("secondly by second", berlin, "20240101T000000", "FREQ=SECONDLY;INTERVAL=10;BYSECOND=0,30", "20240101T000200",
         list("20240101T000000 20240101T000030 20240101T000100 20240101T000130 20240101T000200"));
-    row("minutely by second", berlin, "20240101T100000", "FREQ=MINUTELY;INTERVAL=2;BYSECOND=15,45",
-        "20240101T100500",
+    row("minutely by second", berlin, "20240101T100000", "FREQ=MINUTELY;INTERVAL=2;BYSECOND=15,45", "20240101T100500",
         list("20240101T100015 20240101T100045 20240101T100215 20240101T100245 20240101T100415 "
              "20240101T100445"));
-    row("hourly by minute from half past", berlin, "20240101T103000", "FREQ=HOURLY;BYMINUTE=0,30",
-        "20240101T123000", list("20240101T103000 20240101T110000 20240101T113000 20240101T120000 20240101T123000"));
+    row("hourly by minute from half past", berlin, "20240101T103000", "FREQ=HOURLY;BYMINUTE=0,30", "20240101T123000",
+        list("20240101T103000 20240101T110000 20240101T113000 20240101T120000 20240101T123000"));
     row("every other hour by minute from half past", berlin, "20240101T103000", "FREQ=HOURLY;INTERVAL=2;BYMINUTE=0,45",
         "20240101T150000", list("20240101T104500 20240101T120000 20240101T124500 20240101T140000 20240101T144500"));
 
@@ -337,8 +334,7 @@ void RecurrenceRuleShapesTest::walksAgreeWithCache()
     QCOMPARE(texts(backward, timeZone), expected);
 
     for (int i = 0; i < forward.size(); ++i) {
-        QVERIFY2(recurrence.recursAt(forward.at(i)) || !recurrence.bySetPos().isEmpty(),
-                 qPrintable(expected.at(i)));
+        QVERIFY2(recurrence.recursAt(forward.at(i)) || !recurrence.bySetPos().isEmpty(), qPrintable(expected.at(i)));
         QVERIFY(!recurrence.recursAt(forward.at(i).addSecs(1)));
         QCOMPARE(recurrence.durationTo(forward.at(i)), i + 1);
         QVERIFY(recurrence.recursOn(forward.at(i).date(), timeZone));

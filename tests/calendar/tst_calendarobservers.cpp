@@ -1,0 +1,190 @@
+#include <tempora/calendar.h>
+
+#include "common/recordingcalendarobserver.h"
+#include "common/testcalendar.h"
+
+#include <QTest>
+
+using namespace Tempora;
+
+namespace {
+
+QSharedPointer<Incidence> makeEvent(const QString &uid)
+{
+    QSharedPointer<Event> event(new Event);
+    event->setUid(uid);
+    event->setDtStart(QDateTime(QDate(2024, 1, 1), QTime(9, 0), QTimeZone("Europe/Berlin")));
+    return event;
+}
+
+// Writes its name into a shared log on every callback, to check call order.
+class NamedObserver : public Calendar::CalendarObserver
+{
+public:
+    NamedObserver(const QString &name, QStringList *log)
+        : m_name(name)
+        , m_log(log)
+    {
+    }
+    void calendarModified(bool, Calendar *) override { m_log->append(m_name + QStringLiteral(":modified")); }
+    void calendarIncidenceAdded(const QSharedPointer<Incidence> &) override
+    {
+        m_log->append(m_name + QStringLiteral(":added"));
+    }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+};
+
+} // namespace
+
+// The notifications of the abstract calendar, driven directly through its
+// notification operations rather than through a subclass's storage.
+class CalendarObserverTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modifiedFlag();
+    void secondRegistrationNotifiesOnce();
+    void nullObserverIgnored();
+    void unregister();
+    void registrationOrder();
+    void notifications();
+    void notificationsOff();
+    void nullIncidence();
+};
+
+void CalendarObserverTest::modifiedFlag()
+{
+    TestCalendar calendar;
+    RecordingCalendarObserver observer;
+    calendar.registerObserver(&observer);
+
+    calendar.setModified(false);
+    QVERIFY(observer.calls().isEmpty());
+    calendar.setModified(true);
+    calendar.setModified(true);
+    QVERIFY(calendar.isModified());
+    calendar.setModified(false);
+    QCOMPARE(observer.sequence(), QStringLiteral("modified:1,modified:0"));
+    QCOMPARE(observer.calls().first().calendar, &calendar);
+    QVERIFY(!calendar.isModified());
+}
+
+void CalendarObserverTest::secondRegistrationNotifiesOnce()
+{
+    TestCalendar calendar;
+    RecordingCalendarObserver observer;
+    calendar.registerObserver(&observer);
+    calendar.registerObserver(&observer);
+
+    // One entry, and the next unchanged flag is still reported, once.
+    calendar.setModified(false);
+    calendar.setModified(false);
+    QCOMPARE(observer.sequence(), QStringLiteral("modified:0"));
+    calendar.notifyIncidenceAdded(makeEvent(QStringLiteral("e")));
+    QCOMPARE(observer.count(QStringLiteral("added")), 1);
+    calendar.unregisterObserver(&observer);
+}
+
+void CalendarObserverTest::nullObserverIgnored()
+{
+    TestCalendar calendar;
+    calendar.registerObserver(nullptr);
+    calendar.unregisterObserver(nullptr);
+    calendar.setModified(true);
+    calendar.notifyIncidenceAdded(makeEvent(QStringLiteral("e")));
+    QVERIFY(calendar.isModified());
+}
+
+void CalendarObserverTest::unregister()
+{
+    TestCalendar calendar;
+    RecordingCalendarObserver observer;
+    calendar.registerObserver(&observer);
+    calendar.unregisterObserver(&observer);
+    calendar.setModified(true);
+    calendar.notifyIncidenceChanged(makeEvent(QStringLiteral("e")));
+    QVERIFY(observer.calls().isEmpty());
+}
+
+void CalendarObserverTest::registrationOrder()
+{
+    TestCalendar calendar;
+    QStringList log;
+    NamedObserver first(QStringLiteral("first"), &log);
+    NamedObserver second(QStringLiteral("second"), &log);
+    calendar.registerObserver(&second);
+    calendar.registerObserver(&first);
+    calendar.setModified(true);
+    calendar.notifyIncidenceAdded(makeEvent(QStringLiteral("e")));
+    QCOMPARE(log,
+        (QStringList { QStringLiteral("second:modified"), QStringLiteral("first:modified"),
+            QStringLiteral("second:added"), QStringLiteral("first:added") }));
+    calendar.unregisterObserver(&first);
+    calendar.unregisterObserver(&second);
+}
+
+void CalendarObserverTest::notifications()
+{
+    TestCalendar calendar;
+    RecordingCalendarObserver observer;
+    calendar.registerObserver(&observer);
+    const auto event = makeEvent(QStringLiteral("e"));
+
+    calendar.notifyIncidenceAdded(event);
+    calendar.notifyIncidenceChanged(event);
+    calendar.notifyIncidenceAboutToBeDeleted(event);
+    calendar.notifyIncidenceDeleted(event);
+    calendar.notifyIncidenceAdditionCanceled(event);
+    QCOMPARE(observer.sequence(), QStringLiteral("added:e,changed:e,aboutToBeDeleted:e,deleted:e,canceled:e"));
+    QCOMPARE(observer.calls().at(3).calendar, &calendar);
+    // None of them touches the modified flag.
+    QVERIFY(!calendar.isModified());
+    calendar.unregisterObserver(&observer);
+}
+
+void CalendarObserverTest::notificationsOff()
+{
+    TestCalendar calendar;
+    RecordingCalendarObserver observer;
+    calendar.registerObserver(&observer);
+    const auto event = makeEvent(QStringLiteral("e"));
+
+    calendar.setObserversEnabled(false);
+    calendar.notifyIncidenceAdded(event);
+    calendar.notifyIncidenceChanged(event);
+    calendar.notifyIncidenceAboutToBeDeleted(event);
+    calendar.notifyIncidenceDeleted(event);
+    calendar.notifyIncidenceAdditionCanceled(event);
+    // The modified flag is reported regardless.
+    calendar.setModified(true);
+    QCOMPARE(observer.sequence(), QStringLiteral("modified:1"));
+    QVERIFY(calendar.timeZones().isEmpty());
+
+    calendar.setObserversEnabled(true);
+    calendar.notifyIncidenceChanged(event);
+    QCOMPARE(observer.count(QStringLiteral("changed")), 1);
+    calendar.unregisterObserver(&observer);
+}
+
+void CalendarObserverTest::nullIncidence()
+{
+    TestCalendar calendar;
+    RecordingCalendarObserver observer;
+    calendar.registerObserver(&observer);
+    const QSharedPointer<Incidence> null;
+    calendar.notifyIncidenceAdded(null);
+    calendar.notifyIncidenceChanged(null);
+    calendar.notifyIncidenceAboutToBeDeleted(null);
+    calendar.notifyIncidenceDeleted(null);
+    calendar.notifyIncidenceAdditionCanceled(null);
+    QVERIFY(observer.calls().isEmpty());
+    calendar.unregisterObserver(&observer);
+}
+
+QTEST_GUILESS_MAIN(CalendarObserverTest)
+
+#include "tst_calendarobservers.moc"
