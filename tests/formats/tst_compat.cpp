@@ -10,6 +10,7 @@
 
 #include <QBitArray>
 
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void countFix();
     void periodCount_data();
     void periodCount();
+    void periodCountHostile_data();
+    void periodCountHostile();
     void yearDays_data();
     void yearDays();
     void alarmSigns();
@@ -295,6 +298,12 @@ void CompatTest::startFix()
     CompatPre34().adjustRecurrence(matching);
     QVERIFY(matching->recurrence()->exDateTimes().isEmpty());
 
+    // Without a start there is nothing to exclude.
+    const QSharedPointer<Event> noStart(new Event);
+    noStart->recurrence()->setWeekly(1, weekdays({ 1 }));
+    CompatPre35().adjustRecurrence(noStart);
+    QVERIFY(noStart->recurrence()->exDateTimes().isEmpty());
+
     // Without a rule there is nothing to match.
     const auto datesOnly = incidenceAt(berlin(2024, 5, 15));
     datesOnly->recurrence()->addRDate(QDate(2024, 5, 20));
@@ -364,6 +373,15 @@ void CompatTest::periodCount_data()
                                         << QList<int>({ 3, 6 }) << 2 << 4;
     QTest::newRow("daily stays") << berlin(2024, 5, 15) << int(RecurrenceRule::PeriodDaily) << 1 << QList<int>() << 5
                                  << 5;
+    // One period ending on the day of the start: nothing lies before midnight
+    // of that day, and the old count stands rather than a count of 0, which
+    // would make the rule endless.
+    QTest::newRow("one week from a Sunday")
+        << berlin(2024, 5, 19) << int(RecurrenceRule::PeriodWeekly) << 1 << QList<int>({ 7 }) << 1 << 1;
+    QTest::newRow("one month from its last day")
+        << berlin(2024, 1, 31) << int(RecurrenceRule::PeriodMonthly) << 1 << QList<int>({ 31 }) << 1 << 1;
+    QTest::newRow("one year from 31 December")
+        << berlin(2023, 12, 31) << int(RecurrenceRule::PeriodYearly) << 1 << QList<int>({ 12 }) << 1 << 1;
 }
 
 void CompatTest::periodCount()
@@ -393,6 +411,36 @@ void CompatTest::periodCount()
 
     CompatPre31().adjustRecurrence(incidence);
     QCOMPARE(rule->duration(), converted);
+    bool ended = false;
+    QVERIFY(rule->endDt(&ended).isValid());
+    QVERIFY(ended);
+}
+
+void CompatTest::periodCountHostile_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("frequency");
+
+    QTest::newRow("weekly") << int(RecurrenceRule::PeriodWeekly) << 1;
+    QTest::newRow("monthly") << int(RecurrenceRule::PeriodMonthly) << 1;
+    QTest::newRow("yearly") << int(RecurrenceRule::PeriodYearly) << 1;
+    QTest::newRow("weekly, huge frequency") << int(RecurrenceRule::PeriodWeekly) << std::numeric_limits<int>::max();
+    QTest::newRow("yearly, huge frequency") << int(RecurrenceRule::PeriodYearly) << std::numeric_limits<int>::max();
+}
+
+void CompatTest::periodCountHostile()
+{
+    QFETCH(int, period);
+    QFETCH(int, frequency);
+
+    // Counts of periods that lead past every date: the conversion ends and
+    // leaves a counted rule.
+    const auto incidence = incidenceAt(berlin(2024, 5, 15));
+    RecurrenceRule *rule = incidence->recurrence()->setNewRecurrenceType(RecurrenceRule::PeriodType(period), frequency);
+    QVERIFY(rule);
+    rule->setDuration(std::numeric_limits<int>::max());
+    CompatPre31().adjustRecurrence(incidence);
+    QVERIFY(rule->duration() > 0);
 }
 
 void CompatTest::yearDays_data()

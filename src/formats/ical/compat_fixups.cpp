@@ -68,7 +68,12 @@ void convertPeriodCount(RecurrenceRule &rule, const QDateTime &incidenceStart)
     QDateTime limit = incidenceStart;
     limit.setDate(end);
     limit.setTime(QTime(0, 0));
-    rule.setDuration(rule.durationTo(limit));
+    // A count of 0 would turn the rule into one without end. It comes out
+    // when nothing falls before the limit: a single period that ends on the
+    // day of the start, or a rule without a usable start. The old count
+    // stands then.
+    const int converted = rule.durationTo(limit);
+    rule.setDuration(converted > 0 ? converted : count);
 }
 
 // Year days stood for the months they fall in.
@@ -100,7 +105,8 @@ void CompatPre35::adjustRecurrence(const QSharedPointer<Incidence> &incidence)
     Recurrence *recurrence = incidence->recurrence();
     const QDateTime start = incidence->dtStart();
     const RecurrenceRule *rule = recurrence->defaultRRule(false);
-    if (rule && !rule->dateMatchesRules(start)) {
+    // Without a start there is nothing to exclude: a null exception would be kept and written.
+    if (rule && start.isValid() && !rule->dateMatchesRules(start)) {
         recurrence->addExDateTime(start);
     }
 }
