@@ -56,6 +56,19 @@ public:
     QIcon icon;
     AccessMode accessMode = ReadWrite;
 
+    // Calls call(observer) for every registered observer, in registration
+    // order. The walk runs over a copy and skips an observer unregistered by
+    // an earlier callback of the same walk, which may have destroyed it.
+    template<typename Call> void forEachObserver(Call call) const
+    {
+        const QList<CalendarObserver *> registered = observers;
+        for (CalendarObserver *observer : registered) {
+            if (observers.contains(observer)) {
+                call(observer);
+            }
+        }
+    }
+
     // Adds the zone of a start or end to timeZones unless it is UTC or known.
     void collectZone(const QDateTime &dateTime);
 
