@@ -28,7 +28,7 @@ struct Case
     int years; // the expanded range, from the start
 };
 
-// Wednesday 1 January 2025, 10:00.
+// The expansions start on Wednesday 1 January 2025, 10:00.
 const Case Cases[] = {
     { "Daily", "FREQ=DAILY", 10 },
     { "WeeklyMoWeFr", "FREQ=WEEKLY;BYDAY=MO,WE,FR", 10 },
@@ -40,6 +40,12 @@ const Case Cases[] = {
 
 const char *const Zones[] = { "UTC", "Europe/Berlin" };
 
+// The next occurrence is asked 20 years after the start: in 2045, past the
+// transitions listed in the zone files (Qt then computes every conversion in
+// a named zone from the zone's rule text, which costs about 20 us), and in
+// 2025, within them.
+const int StartYears[] = { 2025, 2005 };
+
 QTimeZone zoneOf(const char *id)
 {
     return QTimeZone(QByteArray(id));
@@ -50,9 +56,9 @@ icaltimezone *icalZoneOf(const char *id)
     return qstrcmp(id, "UTC") == 0 ? icaltimezone_get_utc_timezone() : icaltimezone_get_builtin_timezone(id);
 }
 
-QDateTime startIn(const QTimeZone &zone)
+QDateTime startIn(const QTimeZone &zone, int year = 2025)
 {
-    return QDateTime(QDate(2025, 1, 1), QTime(10, 0), zone);
+    return QDateTime(QDate(year, 1, 1), QTime(10, 0), zone);
 }
 
 QList<int> values(const short *list, int size, int (*decode)(short) = nullptr)
@@ -213,13 +219,13 @@ void libicalExpansion(benchmark::State &state, const Case &c, const char *zoneId
     state.counters["occurrences/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
 }
 
-// The next occurrence after a point 20 years after the start, 9:00 on
-// 1 January 2045, asked of the same rule again and again (libical needs a new
+// The next occurrence after a point 20 years after the start (9:00 on
+// 1 January), asked of the same rule again and again (libical needs a new
 // iterator each time, moved to that point with icalrecur_iterator_set_start).
-void temporaNextDate(benchmark::State &state, const Case &c, const char *zoneId)
+void temporaNextDate(benchmark::State &state, const Case &c, const char *zoneId, int startYear)
 {
     const QTimeZone zone = zoneOf(zoneId);
-    const QDateTime start = startIn(zone);
+    const QDateTime start = startIn(zone, startYear);
     const QDateTime after = start.addYears(20).addSecs(-3600);
     RecurrenceRule rule;
     buildRule(rule, c.rule, start);
@@ -230,10 +236,10 @@ void temporaNextDate(benchmark::State &state, const Case &c, const char *zoneId)
     state.counters["queries/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void libicalNextDate(benchmark::State &state, const Case &c, const char *zoneId)
+void libicalNextDate(benchmark::State &state, const Case &c, const char *zoneId, int startYear)
 {
     icaltimezone *zone = icalZoneOf(zoneId);
-    const QDateTime start = startIn(zoneOf(zoneId));
+    const QDateTime start = startIn(zoneOf(zoneId), startYear);
     const icaltimetype icalStart = icalTime(start, zone);
     const icaltimetype after = icalTime(start.addYears(20).addSecs(-3600), zone);
     const icalrecurrencetype recurrence = icalrecurrencetype_from_string(c.rule);
@@ -250,10 +256,10 @@ void libicalNextDate(benchmark::State &state, const Case &c, const char *zoneId)
     state.counters["queries/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void compareNextDate(const Case &c, const char *zoneId)
+void compareNextDate(const Case &c, const char *zoneId, int startYear)
 {
     const QTimeZone timeZone = zoneOf(zoneId);
-    const QDateTime start = startIn(timeZone);
+    const QDateTime start = startIn(timeZone, startYear);
     RecurrenceRule rule;
     buildRule(rule, c.rule, start);
     const QString ours
@@ -269,8 +275,8 @@ void compareNextDate(const Case &c, const char *zoneId)
     }
     icalrecur_iterator_free(iterator);
     const QString theirs = text(next);
-    std::printf("%-20s %-14s next after 2045-01-01 09:00: tempora %s libical %s %s\n", c.name, zoneId, qPrintable(ours),
-        qPrintable(theirs), ours == theirs ? "same" : "DIFFER");
+    std::printf("%-20s %-14s next after %d-01-01 09:00: tempora %s libical %s %s\n", c.name, zoneId, startYear + 20,
+        qPrintable(ours), qPrintable(theirs), ours == theirs ? "same" : "DIFFER");
 }
 
 } // namespace
@@ -282,9 +288,11 @@ int main(int argc, char **argv)
             compare(c, zone);
         }
     }
-    for (const Case &c : Cases) {
-        for (const char *zone : Zones) {
-            compareNextDate(c, zone);
+    for (int startYear : StartYears) {
+        for (const Case &c : Cases) {
+            for (const char *zone : Zones) {
+                compareNextDate(c, zone, startYear);
+            }
         }
     }
     std::fflush(stdout);
@@ -296,11 +304,15 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("Expand/Libical/" + suffix).c_str(), libicalExpansion, c, zone);
         }
     }
-    for (const Case &c : Cases) {
-        for (const char *zone : Zones) {
-            const std::string suffix = std::string(c.name) + "/" + zone;
-            benchmark::RegisterBenchmark(("NextDate/Tempora/" + suffix).c_str(), temporaNextDate, c, zone);
-            benchmark::RegisterBenchmark(("NextDate/Libical/" + suffix).c_str(), libicalNextDate, c, zone);
+    for (int startYear : StartYears) {
+        for (const Case &c : Cases) {
+            for (const char *zone : Zones) {
+                const std::string suffix = std::to_string(startYear + 20) + "/" + c.name + "/" + zone;
+                benchmark::RegisterBenchmark(
+                    ("NextDate/Tempora/" + suffix).c_str(), temporaNextDate, c, zone, startYear);
+                benchmark::RegisterBenchmark(
+                    ("NextDate/Libical/" + suffix).c_str(), libicalNextDate, c, zone, startYear);
+            }
         }
     }
     benchmark::Initialize(&argc, argv);

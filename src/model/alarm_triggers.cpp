@@ -36,9 +36,19 @@ QDateTime inZoneOf(const QDateTime &dateTime, const QDateTime &reference)
     }
 }
 
+// A shift beyond which no real date lies (about 30 million years). Repeat
+// count and snooze time from outside data can multiply to far more, which
+// QDateTime::addSecs would overflow on and addDays would turn into an invalid
+// date; such shifts are capped here, so a huge span ends far in the future.
+constexpr qint64 MaxShiftSeconds = Q_INT64_C(1000000000000000);
+constexpr qint64 MaxShiftDays = MaxShiftSeconds / 86400;
+
 QDateTime advanced(const QDateTime &dateTime, qint64 amount, bool daily)
 {
-    return daily ? dateTime.addDays(amount) : dateTime.addSecs(amount);
+    if (daily) {
+        return dateTime.addDays(qBound(-MaxShiftDays, amount, MaxShiftDays));
+    }
+    return dateTime.addSecs(qBound(-MaxShiftSeconds, amount, MaxShiftSeconds));
 }
 
 // The firings of one trigger: the first one, then the repetitions, a snooze

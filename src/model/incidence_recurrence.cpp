@@ -88,12 +88,14 @@ void Incidence::recurrenceUpdated(Recurrence *recurrence)
     setFieldDirty(FieldRecurrence);
 }
 
+// An incidence with a start but no end (a to-do without due date) lasts no
+// time, so each of its occurrences ends where it starts, not at the first one.
 QDateTime Incidence::endDateForStart(const QDateTime &startDt) const
 {
     const QDateTime start = dtStart();
     const QDateTime end = dateTime(RoleRecurrenceEnd);
     if (!end.isValid()) {
-        return start;
+        return start.isValid() ? startDt : start;
     }
     if (start.isValid()) {
         return startDt.addSecs(start.secsTo(end));

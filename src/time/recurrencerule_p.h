@@ -39,6 +39,8 @@ QDate dateOfLocal(qint64 local);
 QTime timeOfLocal(qint64 local);
 bool yearInRange(qint64 year);
 
+// The Gregorian year, month and day of a Julian day number.
+void civilFromJulianDay(qint64 julianDay, int *year, int *month, int *day);
 // Normalises a week start from outside data to 1..7 (1..7 stay as they are).
 int normalWeekStart(int weekStart);
 // The first day of the week that holds date.

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void fixedTimeOnRecurringParent();
     void zeroSnoozeFromStream();
     void negativeRepeatCount();
+    void hugeRepetitions_data();
+    void hugeRepetitions();
     void shiftTimes();
     void equality();
     void assignment();
@@ -460,6 +462,33 @@ void TestAlarmClass::negativeRepeatCount()
     QCOMPARE(alarm.previousRepetition(Ten.addSecs(3600)), Ten);
     QVERIFY(!alarm.nextRepetition(Ten).isValid());
     QCOMPARE(alarm.endTime(), Ten);
+}
+
+// Repeat count and snooze time as large as outside data can make them: the
+// span of the repetitions is far beyond any date, and nothing wraps round.
+void TestAlarmClass::hugeRepetitions_data()
+{
+    QTest::addColumn<Duration>("snooze");
+    QTest::addColumn<QDateTime>("second");
+    QTest::newRow("seconds") << seconds(2000000000) << Ten.addSecs(2000000000);
+    QTest::newRow("days") << Duration(2000000000, Duration::Days) << Ten.addDays(2000000000);
+}
+
+void TestAlarmClass::hugeRepetitions()
+{
+    QFETCH(Duration, snooze);
+    QFETCH(QDateTime, second);
+    Alarm alarm(nullptr);
+    alarm.setTime(Ten);
+    alarm.setSnoozeTime(snooze);
+    alarm.setRepeatCount(2000000000);
+    QVERIFY(alarm.endTime() > Ten.addYears(1000000));
+    QCOMPARE(alarm.nextRepetition(Ten), second);
+    QCOMPARE(alarm.previousRepetition(second.addSecs(1)), second);
+    const QDateTime third = Ten.addSecs(2 * Ten.secsTo(second));
+    QCOMPARE(alarm.nextRepetition(second.addSecs(1)), third);
+    const QDateTime late = Ten.addYears(100000);
+    QVERIFY(alarm.nextRepetition(late) > late);
 }
 
 void TestAlarmClass::shiftTimes()

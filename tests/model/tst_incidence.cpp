@@ -3,6 +3,8 @@
 #include "common/testmain.h"
 #include "testincidences.h"
 
+#include <tempora/todo.h>
+
 #include <QMetaProperty>
 #include <QTest>
 
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void startDateTimesForDate();
     void startDateTimesForDateTime();
     void endDateForStart();
+    void occurrencesWithoutEnd();
     void mimeTypesAndProperties();
 };
 
@@ -268,6 +271,11 @@ void TestIncidenceClass::localOnly()
     incidence.setLastModified(Start.addDays(1));
     QCOMPARE(incidence.revision(), 2);
     QCOMPARE(incidence.dirtyFields(), QSet<IncidenceBase::Field> { IncidenceBase::FieldUid });
+
+    // The flag itself is one a read-only incidence keeps.
+    incidence.setReadOnly(true);
+    incidence.setLocalOnly(false);
+    QVERIFY(incidence.localOnly());
 }
 
 // Changes that go through further notifying calls still reach observers as
@@ -830,6 +838,24 @@ void TestIncidenceClass::endDateForStart()
     TestIncidence noStart;
     noStart.setEnd(Start);
     QCOMPARE(noStart.endDateForStart(Start.addDays(2)), Start);
+}
+
+// A to-do with a start but no due date: every occurrence, not only the first,
+// is found on its own day and at its own start.
+void TestIncidenceClass::occurrencesWithoutEnd()
+{
+    Todo todo;
+    todo.setDtStart(Start);
+    QCOMPARE(todo.startDateTimesForDate(Start.date(), Utc), QList<QDateTime> { Start });
+    QCOMPARE(todo.startDateTimesForDateTime(Start), QList<QDateTime> { Start });
+    QVERIFY(todo.startDateTimesForDateTime(Start.addSecs(1)).isEmpty());
+
+    const QDateTime later = Start.addDays(2);
+    todo.recurrence()->addRDateTime(later);
+    QCOMPARE(todo.endDateForStart(later), later);
+    QCOMPARE(todo.startDateTimesForDate(later.date(), Utc), QList<QDateTime> { later });
+    QCOMPARE(todo.startDateTimesForDateTime(later), QList<QDateTime> { later });
+    QVERIFY(todo.startDateTimesForDate(later.date().addDays(-1), Utc).isEmpty());
 }
 
 void TestIncidenceClass::mimeTypesAndProperties()

@@ -18,6 +18,7 @@ class RecurrenceRuleEngineTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void civilDates();
     void weekNumbers_data();
     void weekNumbers();
     void weeksInYears();
@@ -34,6 +35,26 @@ private Q_SLOTS:
     void setPositions();
     void firstIntervalOfCountRule();
 };
+
+// The engine's own day arithmetic agrees with QDate: every day from 1582 to
+// 2500 (leap centuries included) and every 37th day over the other years.
+void RecurrenceRuleEngineTest::civilDates()
+{
+    auto check = [](const QDate &date) {
+        const CivilDate civil(date);
+        return civil.year == date.year() && civil.month == date.month() && civil.day == date.day()
+            && civil.dayOfWeek == date.dayOfWeek() && civil.dayOfYear == date.dayOfYear()
+            && civil.daysInMonth == date.daysInMonth() && civil.daysInYear == date.daysInYear();
+    };
+    for (qint64 day = QDate(1582, 1, 1).toJulianDay(); day <= QDate(2500, 12, 31).toJulianDay(); ++day) {
+        QVERIFY2(check(QDate::fromJulianDay(day)), qPrintable(QDate::fromJulianDay(day).toString(Qt::ISODate)));
+    }
+    for (qint64 day = QDate(1, 1, 1).toJulianDay(); day <= QDate(9999, 12, 31).toJulianDay(); day += 37) {
+        QVERIFY2(check(QDate::fromJulianDay(day)), qPrintable(QDate::fromJulianDay(day).toString(Qt::ISODate)));
+    }
+    const CivilDate invalid { QDate() };
+    QCOMPARE(invalid.year, 0);
+}
 
 void RecurrenceRuleEngineTest::weekNumbers_data()
 {
