@@ -92,9 +92,10 @@ public:
 
     /**
      * Whether the event covers more than one day: its start is before its end
-     * and their dates differ, where an end at midnight belongs to the day
-     * before. With an invalid zone the dates are taken as stored and the
-     * answer is cached; otherwise both ends are converted to zone first.
+     * and their dates differ, where a timed end at midnight belongs to the day
+     * before (an all-day end is the last day covered). With an invalid zone
+     * the dates are taken as stored and the answer is cached; otherwise both
+     * ends are converted to zone first.
      */
     bool isMultiDay(const QTimeZone &zone = QTimeZone()) const;
 

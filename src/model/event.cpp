@@ -204,8 +204,9 @@ bool Event::isMultiDay(const QTimeZone &zone) const
         end = end.toTimeZone(zone);
     }
     bool multiDay;
-    if (end.time() == QTime(0, 0)) {
-        // An end at the midnight after the start day still ends on that day.
+    if (end.time() == QTime(0, 0) && !allDay()) {
+        // A timed end at the midnight after the start day still ends on that
+        // day. An all-day end names the last day covered, so it counts whole.
         multiDay = start < end && start.daysTo(end) > 1;
     } else {
         multiDay = start < end && start.date() != end.date();

@@ -255,23 +255,30 @@ void TestEvent::multiDay_data()
 {
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<bool>("allDay");
     QTest::addColumn<bool>("multiDay");
-    QTest::newRow("same day") << utc(5, 10) << utc(5, 12) << false;
-    QTest::newRow("to the next midnight") << utc(5, 22) << utc(6, 0) << false;
-    QTest::newRow("past the next midnight") << utc(5, 22) << utc(6, 0, 1) << true;
-    QTest::newRow("to the second midnight") << utc(5, 10) << utc(7, 0) << true;
-    QTest::newRow("end before start") << utc(6, 10) << utc(5, 10) << false;
-    QTest::newRow("no end") << utc(5, 10) << QDateTime() << false;
+    QTest::newRow("same day") << utc(5, 10) << utc(5, 12) << false << false;
+    QTest::newRow("to the next midnight") << utc(5, 22) << utc(6, 0) << false << false;
+    QTest::newRow("past the next midnight") << utc(5, 22) << utc(6, 0, 1) << false << true;
+    QTest::newRow("to the second midnight") << utc(5, 10) << utc(7, 0) << false << true;
+    QTest::newRow("end before start") << utc(6, 10) << utc(5, 10) << false << false;
+    QTest::newRow("no end") << utc(5, 10) << QDateTime() << false << false;
+    // An all-day end is the last day covered, not a midnight that ends the day before.
+    QTest::newRow("all-day, one day") << utc(5, 0) << utc(5, 0) << true << false;
+    QTest::newRow("all-day, two days") << utc(5, 0) << utc(6, 0) << true << true;
+    QTest::newRow("all-day, three days") << utc(5, 0) << utc(7, 0) << true << true;
 }
 
 void TestEvent::multiDay()
 {
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
+    QFETCH(bool, allDay);
     QFETCH(bool, multiDay);
     Event event;
     event.setDtStart(start);
     event.setDtEnd(end);
+    event.setAllDay(allDay);
     QCOMPARE(event.isMultiDay(), multiDay);
     QCOMPARE(event.isMultiDay(), multiDay);
     QCOMPARE(event.isMultiDay(QTimeZone::utc()), multiDay);
@@ -316,11 +323,16 @@ void TestEvent::dateIndexAfterChange_data()
         e.setDuration(Duration(3600, Duration::Seconds));
     }) << EventMutation([](Event &e) { e.setDuration(Duration(3, Duration::Days)); })
                                                  << utc(1, 10) << QDateTime();
-    QTest::newRow("all-day flag") << EventMutation([](Event &e) {
+    // Timed, the event ends at the midnight after its day; all-day, it covers
+    // the second day as well.
+    QTest::newRow("all-day flag") << span(utc(1, 0), utc(2, 0)) << EventMutation([](Event &e) { e.setAllDay(true); })
+                                  << utc(1, 0) << QDateTime();
+    QTest::newRow("all-day duration") << EventMutation([](Event &e) {
         e.setDtStart(utc(1, 0));
-        e.setDuration(Duration(2, Duration::Days));
-    }) << EventMutation([](Event &e) { e.setAllDay(true); })
-                                  << QDateTime() << utc(1, 0);
+        e.setAllDay(true);
+        e.setDuration(Duration(1, Duration::Days));
+    }) << EventMutation([](Event &e) { e.setDuration(Duration(2, Duration::Days)); })
+                                      << utc(1, 0) << QDateTime();
     const QTimeZone tokyo("Asia/Tokyo");
     QTest::newRow("shifted times") << span(utc(1, 14), utc(1, 16))
                                    << EventMutation([tokyo](Event &e) { e.shiftTimes(tokyo, tokyo); }) << utc(1, 14)

@@ -68,6 +68,8 @@ void DateTimeStreamTest::roundTrip_data()
     QTest::newRow("berlin") << QDateTime(QDate(2024, 10, 27), QTime(2, 30), QTimeZone("Europe/Berlin"));
     QTest::newRow("new york") << QDateTime(QDate(2024, 3, 10), QTime(1, 0), QTimeZone("America/New_York"));
     QTest::newRow("offset") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), Qt::OffsetFromUTC, -16200);
+    QTest::newRow("fixed-offset zone") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), QTimeZone(3600));
+    QTest::newRow("fixed-offset zone with minutes") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), QTimeZone(-16200));
     QTest::newRow("local") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), Qt::LocalTime);
     QTest::newRow("date only") << QDateTime(QDate(2024, 6, 1), QTime(), Qt::LocalTime);
 }
@@ -143,6 +145,14 @@ void DateTimeStreamTest::timeZoneSpec_data()
     QTest::newRow("zone") << make('z', QStringLiteral("Europe/Berlin")) << QByteArray("Europe/Berlin");
     QTest::newRow("unknown tag") << make('q') << QByteArray("Asia/Tokyo");
     QTest::newRow("path-like id") << make('z', QStringLiteral("../../etc/passwd")) << QByteArray();
+    // Qt names its fixed-offset zones in a form it does not list as available.
+    QTest::newRow("fixed-offset id") << make('z', QStringLiteral("UTC+02")) << QByteArray("UTC+02");
+    QTest::newRow("fixed-offset id with minutes") << make('z', QStringLiteral("UTC-04:30")) << QByteArray("UTC-04:30");
+    QTest::newRow("fixed-offset id beyond 14 hours") << make('z', QStringLiteral("UTC+15")) << QByteArray();
+    QTest::newRow("fixed-offset id, one digit") << make('z', QStringLiteral("UTC+2")) << QByteArray();
+    QTest::newRow("fixed-offset id, bad minutes") << make('z', QStringLiteral("UTC+02:60")) << QByteArray();
+    QTest::newRow("fixed-offset id, trailing text") << make('z', QStringLiteral("UTC+02:00x")) << QByteArray();
+    QTest::newRow("fixed-offset id, not digits") << make('z', QStringLiteral("UTC+0a")) << QByteArray();
 }
 
 void DateTimeStreamTest::timeZoneSpec()
