@@ -225,11 +225,7 @@ void Calendar::setModified(bool modified)
         return;
     }
     d->newObserver = false;
-    // A copy, so that the walk is safe against a callback that unregisters.
-    const QList<CalendarObserver *> observers = d->observers;
-    for (CalendarObserver *observer : observers) {
-        observer->calendarModified(modified, this);
-    }
+    d->forEachObserver([&](CalendarObserver *observer) { observer->calendarModified(modified, this); });
     d->modified = modified;
 }
 
@@ -262,10 +258,7 @@ void Calendar::notifyIncidenceAdded(const QSharedPointer<Incidence> &incidence)
     if (!incidence || !d->observersEnabled) {
         return;
     }
-    const QList<CalendarObserver *> observers = d->observers;
-    for (CalendarObserver *observer : observers) {
-        observer->calendarIncidenceAdded(incidence);
-    }
+    d->forEachObserver([&](CalendarObserver *observer) { observer->calendarIncidenceAdded(incidence); });
     // Collect the zones the writer needs when the calendar holds nothing.
     d->collectZone(incidence->dateTime(IncidenceBase::RoleStartTimeZone));
     d->collectZone(incidence->dateTime(IncidenceBase::RoleEndTimeZone));
@@ -295,10 +288,7 @@ void Calendar::notifyIncidenceChanged(const QSharedPointer<Incidence> &incidence
     if (!incidence || !d->observersEnabled) {
         return;
     }
-    const QList<CalendarObserver *> observers = d->observers;
-    for (CalendarObserver *observer : observers) {
-        observer->calendarIncidenceChanged(incidence);
-    }
+    d->forEachObserver([&](CalendarObserver *observer) { observer->calendarIncidenceChanged(incidence); });
 }
 
 void Calendar::notifyIncidenceAboutToBeDeleted(const QSharedPointer<Incidence> &incidence)
@@ -306,10 +296,7 @@ void Calendar::notifyIncidenceAboutToBeDeleted(const QSharedPointer<Incidence> &
     if (!incidence || !d->observersEnabled) {
         return;
     }
-    const QList<CalendarObserver *> observers = d->observers;
-    for (CalendarObserver *observer : observers) {
-        observer->calendarIncidenceAboutToBeDeleted(incidence);
-    }
+    d->forEachObserver([&](CalendarObserver *observer) { observer->calendarIncidenceAboutToBeDeleted(incidence); });
 }
 
 void Calendar::notifyIncidenceDeleted(const QSharedPointer<Incidence> &incidence)
@@ -323,10 +310,7 @@ void Calendar::notifyIncidenceDeleted(const QSharedPointer<Incidence> &incidence
     if (!d->observersEnabled) {
         return;
     }
-    const QList<CalendarObserver *> observers = d->observers;
-    for (CalendarObserver *observer : observers) {
-        observer->calendarIncidenceDeleted(incidence, this);
-    }
+    d->forEachObserver([&](CalendarObserver *observer) { observer->calendarIncidenceDeleted(incidence, this); });
 }
 
 void Calendar::notifyIncidenceAdditionCanceled(const QSharedPointer<Incidence> &incidence)
@@ -334,10 +318,7 @@ void Calendar::notifyIncidenceAdditionCanceled(const QSharedPointer<Incidence> &
     if (!incidence || !d->observersEnabled) {
         return;
     }
-    const QList<CalendarObserver *> observers = d->observers;
-    for (CalendarObserver *observer : observers) {
-        observer->calendarIncidenceAdditionCanceled(incidence);
-    }
+    d->forEachObserver([&](CalendarObserver *observer) { observer->calendarIncidenceAdditionCanceled(incidence); });
 }
 
 void Calendar::incidenceUpdated(const QString &uid, const QDateTime &recurrenceId)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMultiHash>
+#include <QSet>
 
 #include <memory>
 
@@ -34,9 +35,18 @@ public:
     // the two always change together.
     QMultiHash<QString, QSharedPointer<Incidence>> orphans;
     QHash<const Incidence *, QString> orphanParent;
-    // The known children of each parent uid, in the order they were linked,
-    // each at most once.
-    QHash<QString, IncidenceList> incidenceRelations;
+    // The known children of one parent uid, in the order they were linked,
+    // each at most once; members answers "listed already?" without a scan,
+    // so that linking many children to one parent stays linear.
+    struct Children
+    {
+        IncidenceList list;
+        QSet<const Incidence *> members;
+
+        void append(const QSharedPointer<Incidence> &child);
+        void remove(const Incidence *child);
+    };
+    QHash<QString, Children> incidenceRelations;
 
     // Notebooks. Each placed incidence object is in exactly one notebook:
     // notebookIncidences holds it under that id (set semantics), and
@@ -55,6 +65,19 @@ public:
     QString name;
     QIcon icon;
     AccessMode accessMode = ReadWrite;
+
+    // Calls call(observer) for every registered observer, in registration
+    // order. The walk runs over a copy and skips an observer unregistered by
+    // an earlier callback of the same walk, which may have destroyed it.
+    template<typename Call> void forEachObserver(Call call) const
+    {
+        const QList<CalendarObserver *> registered = observers;
+        for (CalendarObserver *observer : registered) {
+            if (observers.contains(observer)) {
+                call(observer);
+            }
+        }
+    }
 
     // Adds the zone of a start or end to timeZones unless it is UTC or known.
     void collectZone(const QDateTime &dateTime);

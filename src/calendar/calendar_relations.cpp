@@ -4,19 +4,26 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace Tempora {
 
-namespace {
-
-// Appends a child to a parent's list unless it is listed there already.
-void appendOnce(Calendar::IncidenceList &children, const QSharedPointer<Incidence> &child)
+void Calendar::Private::Children::append(const QSharedPointer<Incidence> &child)
 {
-    if (!children.contains(child)) {
-        children.append(child);
+    if (!members.contains(child.data())) {
+        members.insert(child.data());
+        list.append(child);
     }
 }
 
-} // namespace
+void Calendar::Private::Children::remove(const Incidence *child)
+{
+    if (members.remove(child)) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                       [child](const QSharedPointer<Incidence> &listed) { return listed.data() == child; }),
+            list.end());
+    }
+}
 
 void Calendar::Private::wait(const QSharedPointer<Incidence> &child, const QString &parentUid)
 {
@@ -55,10 +62,10 @@ void Calendar::setupRelations(const QSharedPointer<Incidence> &incidence)
     const IncidenceList waiting = d->orphans.values(uid).toVector();
     if (!waiting.isEmpty()) {
         d->orphans.remove(uid);
-        IncidenceList &children = d->incidenceRelations[uid];
-        children.reserve(children.size() + waiting.size());
+        Private::Children &children = d->incidenceRelations[uid];
+        children.list.reserve(children.list.size() + waiting.size());
         for (const auto &child : waiting) {
-            appendOnce(children, child);
+            children.append(child);
             d->orphanParent.remove(child.data());
         }
     }
@@ -77,7 +84,7 @@ void Calendar::setupRelations(const QSharedPointer<Incidence> &incidence)
         incidence->setRelatedTo(QString(), Incidence::RelTypeParent);
         qCWarning(logCategory) << "hierarchy loop between " << uid << " and " << parent->uid();
     } else {
-        appendOnce(d->incidenceRelations[parent->uid()], incidence);
+        d->incidenceRelations[parent->uid()].append(incidence);
     }
 }
 
@@ -92,7 +99,7 @@ void Calendar::removeRelations(const QSharedPointer<Incidence> &incidence)
     // The children wait for a new parent of this uid; their list stays.
     const auto children = d->incidenceRelations.constFind(uid);
     if (children != d->incidenceRelations.constEnd()) {
-        for (const auto &child : *children) {
+        for (const auto &child : children->list) {
             // A child that has been given another parent meanwhile does not wait here.
             if (child->relatedTo(Incidence::RelTypeParent) != uid || d->orphanParent.contains(child.data())) {
                 continue;
@@ -105,7 +112,7 @@ void Calendar::removeRelations(const QSharedPointer<Incidence> &incidence)
     if (!parentUid.isEmpty()) {
         const auto siblings = d->incidenceRelations.find(parentUid);
         if (siblings != d->incidenceRelations.end()) {
-            siblings->removeAll(incidence);
+            siblings->remove(incidence.data());
         }
     }
 
@@ -142,7 +149,8 @@ bool Calendar::isAncestorOf(const QSharedPointer<Incidence> &ancestor, const QSh
 
 Calendar::IncidenceList Calendar::relations(const QString &uid) const
 {
-    return d->incidenceRelations.value(uid);
+    const auto children = d->incidenceRelations.constFind(uid);
+    return children != d->incidenceRelations.constEnd() ? children->list : IncidenceList();
 }
 
 void Calendar::clearRelations()

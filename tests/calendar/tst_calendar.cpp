@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace Tempora;
 
 namespace {
@@ -97,6 +99,8 @@ private Q_SLOTS:
     void customPropertyMarksModified();
     void filter();
     void filteredQueries();
+    void everyFilteredQueryFilters_data();
+    void everyFilteredQueryFilters();
     void addThroughVisitor();
     void deleteReturnsTypedResult();
     void deleteRefusedByBeginChange();
@@ -348,6 +352,61 @@ void CalendarTest::filteredQueries()
     filter.setEnabled(false);
     QCOMPARE(calendar.events().size(), 2);
     calendar.setFilter(nullptr);
+}
+
+void CalendarTest::everyFilteredQueryFilters_data()
+{
+    QTest::addColumn<QString>("query");
+    for (const char *query : { "events", "events of date", "events of date-time", "events of range", "todos",
+             "todos of date", "todos of range", "journals", "journals of date", "incidences", "incidences of date" }) {
+        QTest::newRow(query) << QString::fromLatin1(query);
+    }
+}
+
+void CalendarTest::everyFilteredQueryFilters()
+{
+    QFETCH(QString, query);
+    TestCalendar calendar;
+    const QDateTime start = utc(2024, 3, 1, 9);
+    const QStringList hidden = { QStringLiteral("hidden") };
+    const Calendar::IncidenceList all = { makeEvent(QStringLiteral("event"), QString(), start),
+        makeEvent(QStringLiteral("hidden event"), QString(), start), makeTodo(QStringLiteral("todo"), QString(), start),
+        makeTodo(QStringLiteral("hidden todo"), QString(), start),
+        makeJournal(QStringLiteral("journal"), QString(), start),
+        makeJournal(QStringLiteral("hidden journal"), QString(), start) };
+    for (const auto &incidence : all) {
+        if (incidence->uid().startsWith(QLatin1String("hidden"))) {
+            incidence->setCategories(hidden);
+        }
+        calendar.addIncidence(incidence);
+    }
+    // Without OnlyListedCategories, the listed categories are hidden. The
+    // calendar deletes the filter in effect when it goes.
+    auto *filter = new CalFilter;
+    filter->setCategoryList(hidden);
+    calendar.setFilter(filter);
+
+    const QDate date = start.date();
+    const QHash<QString, std::function<QStringList()>> queries = {
+        { QStringLiteral("events"), [&] { return uids(calendar.events()); } },
+        { QStringLiteral("events of date"), [&] { return uids(calendar.events(date)); } },
+        { QStringLiteral("events of date-time"), [&] { return uids(calendar.events(start)); } },
+        { QStringLiteral("events of range"), [&] { return uids(calendar.events(date, date.addDays(1))); } },
+        { QStringLiteral("todos"), [&] { return uids(calendar.todos()); } },
+        { QStringLiteral("todos of date"), [&] { return uids(calendar.todos(date)); } },
+        { QStringLiteral("todos of range"), [&] { return uids(calendar.todos(date, date.addDays(1))); } },
+        { QStringLiteral("journals"), [&] { return uids(calendar.journals()); } },
+        { QStringLiteral("journals of date"), [&] { return uids(calendar.journals(date)); } },
+        { QStringLiteral("incidences"), [&] { return uids(calendar.incidences()); } },
+        { QStringLiteral("incidences of date"), [&] { return uids(calendar.incidences(date)); } },
+    };
+    const QStringList found = queries.value(query)();
+    QVERIFY(!found.isEmpty());
+    for (const QString &uid : found) {
+        QVERIFY2(!uid.startsWith(QLatin1String("hidden")), qPrintable(uid));
+    }
+    // The raw lists keep everything.
+    QCOMPARE(calendar.rawIncidences().size(), all.size());
 }
 
 void CalendarTest::addThroughVisitor()

@@ -37,6 +37,35 @@ private:
     QStringList *m_log;
 };
 
+// On its first callback, unregisters another observer, as a view that closes
+// (and destroys) a dependent view would.
+class DroppingObserver : public Calendar::CalendarObserver
+{
+public:
+    DroppingObserver(Calendar *calendar, RecordingCalendarObserver *victim)
+        : m_calendar(calendar)
+        , m_victim(victim)
+    {
+    }
+    void calendarModified(bool, Calendar *) override { drop(); }
+    void calendarIncidenceAdded(const QSharedPointer<Incidence> &) override { drop(); }
+    void calendarIncidenceChanged(const QSharedPointer<Incidence> &) override { drop(); }
+    void calendarIncidenceAboutToBeDeleted(const QSharedPointer<Incidence> &) override { drop(); }
+    void calendarIncidenceDeleted(const QSharedPointer<Incidence> &, const Calendar *) override { drop(); }
+    void calendarIncidenceAdditionCanceled(const QSharedPointer<Incidence> &) override { drop(); }
+
+private:
+    void drop()
+    {
+        if (m_victim) {
+            m_calendar->unregisterObserver(m_victim);
+            m_victim = nullptr;
+        }
+    }
+    Calendar *m_calendar;
+    RecordingCalendarObserver *m_victim;
+};
+
 } // namespace
 
 // The notifications of the abstract calendar, driven directly through its
@@ -54,6 +83,8 @@ private Q_SLOTS:
     void notifications();
     void notificationsOff();
     void nullIncidence();
+    void unregisteredDuringCallback_data();
+    void unregisteredDuringCallback();
 };
 
 void CalendarObserverTest::modifiedFlag()
@@ -183,6 +214,52 @@ void CalendarObserverTest::nullIncidence()
     calendar.notifyIncidenceAdditionCanceled(null);
     QVERIFY(observer.calls().isEmpty());
     calendar.unregisterObserver(&observer);
+}
+
+void CalendarObserverTest::unregisteredDuringCallback_data()
+{
+    QTest::addColumn<int>("notification");
+    QTest::newRow("modified") << 0;
+    QTest::newRow("added") << 1;
+    QTest::newRow("changed") << 2;
+    QTest::newRow("about to be deleted") << 3;
+    QTest::newRow("deleted") << 4;
+    QTest::newRow("addition canceled") << 5;
+}
+
+void CalendarObserverTest::unregisteredDuringCallback()
+{
+    QFETCH(int, notification);
+    TestCalendar calendar;
+    RecordingCalendarObserver victim;
+    DroppingObserver dropping(&calendar, &victim);
+    calendar.registerObserver(&dropping);
+    calendar.registerObserver(&victim);
+    const auto event = makeEvent(QStringLiteral("e"));
+
+    // The walk that is under way must not call the observer it lost.
+    switch (notification) {
+    case 0:
+        calendar.setModified(true);
+        break;
+    case 1:
+        calendar.notifyIncidenceAdded(event);
+        break;
+    case 2:
+        calendar.notifyIncidenceChanged(event);
+        break;
+    case 3:
+        calendar.notifyIncidenceAboutToBeDeleted(event);
+        break;
+    case 4:
+        calendar.notifyIncidenceDeleted(event);
+        break;
+    default:
+        calendar.notifyIncidenceAdditionCanceled(event);
+        break;
+    }
+    QVERIFY(victim.calls().isEmpty());
+    calendar.unregisterObserver(&dropping);
 }
 
 QTEST_GUILESS_MAIN(CalendarObserverTest)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void readdedParentListsChildOnce();
     void removeWaitingChild();
     void removeChild();
+    void removeOldParentOfMovedChild();
     void closeClearsRelations();
     void nullIncidence();
 };
@@ -225,9 +226,34 @@ void CalendarRelationTest::removeChild()
     calendar.addIncidence(first);
     calendar.addIncidence(makeTodo(QStringLiteral("c2"), QStringLiteral("p")));
     calendar.addIncidence(makeTodo(QStringLiteral("c3"), QStringLiteral("p")));
-    calendar.deleteIncidence(calendar.incidence(QStringLiteral("c2")));
+    const auto second = calendar.incidence(QStringLiteral("c2"));
+    calendar.deleteIncidence(second);
     QCOMPARE(
         uids(calendar.relations(QStringLiteral("p"))), (QStringList { QStringLiteral("c1"), QStringLiteral("c3") }));
+
+    // Added again, it is linked again, at the end.
+    calendar.addIncidence(second);
+    QCOMPARE(uids(calendar.relations(QStringLiteral("p"))),
+        (QStringList { QStringLiteral("c1"), QStringLiteral("c3"), QStringLiteral("c2") }));
+}
+
+void CalendarRelationTest::removeOldParentOfMovedChild()
+{
+    TestCalendar calendar;
+    calendar.addIncidence(makeTodo(QStringLiteral("old")));
+    calendar.addIncidence(makeTodo(QStringLiteral("new")));
+    const auto child = makeTodo(QStringLiteral("c"), QStringLiteral("old"));
+    calendar.addIncidence(child);
+    // Given another parent after it was linked.
+    child->setRelatedTo(QStringLiteral("new"));
+
+    // Removing the old parent neither takes the new one away nor makes the
+    // child wait for the old uid.
+    calendar.deleteIncidence(calendar.incidence(QStringLiteral("old")));
+    QCOMPARE(child->relatedTo(), QStringLiteral("new"));
+    calendar.addIncidence(makeTodo(QStringLiteral("old")));
+    QCOMPARE(child->relatedTo(), QStringLiteral("new"));
+    QVERIFY(calendar.isAncestorOf(calendar.incidence(QStringLiteral("new")), child));
 }
 
 void CalendarRelationTest::closeClearsRelations()
