@@ -116,6 +116,7 @@ private Q_SLOTS:
     void sortJournals();
     void createException();
     void createExceptionTimed();
+    void createExceptionOfReadOnly();
     void shiftTimesIncludesHidden();
     void changedIncidence();
     void collectsTimeZones();
@@ -687,6 +688,29 @@ void CalendarTest::createExceptionTimed()
     const auto todoException = Calendar::createException(todo, utc(2024, 3, 2, 9));
     QVERIFY(todoException);
     QVERIFY(!todoException.staticCast<Todo>()->hasDueDate());
+}
+
+void CalendarTest::createExceptionOfReadOnly()
+{
+    const auto master = makeEvent(QStringLiteral("m"), QString(), utc(2024, 3, 1, 9), utc(2024, 3, 1, 10));
+    master->setRevision(2);
+    master->recurrence()->setDaily(1);
+    master->setReadOnly(true);
+
+    // The exception is complete, not a second master of the uid, and
+    // read-only like the incidence it comes from.
+    const auto exception = Calendar::createException(master, utc(2024, 3, 4, 9), true);
+    QVERIFY(exception);
+    QCOMPARE(exception->recurrenceId(), utc(2024, 3, 4, 9));
+    QVERIFY(exception->thisAndFuture());
+    QCOMPARE(exception->revision(), 0);
+    QVERIFY(!exception->recurs());
+    QCOMPARE(exception->dtStart(), utc(2024, 3, 4, 9));
+    QCOMPARE(exception.staticCast<Event>()->dtEnd(), utc(2024, 3, 4, 10));
+    QCOMPARE(exception->created(), exception->lastModified());
+    QVERIFY(exception->isReadOnly());
+    QVERIFY(master->isReadOnly());
+    QVERIFY(master->recurs());
 }
 
 void CalendarTest::shiftTimesIncludesHidden()
