@@ -78,7 +78,11 @@ template<typename List> QStringList uids(const List &list)
 class RefusingCalendar : public TestCalendar
 {
 public:
-    bool beginChange(const QSharedPointer<Incidence> &) override { return false; }
+    bool beginChange(const QSharedPointer<Incidence> &incidence) override
+    {
+        TestCalendar::beginChange(incidence);
+        return false;
+    }
 };
 
 } // namespace
@@ -121,6 +125,7 @@ private Q_SLOTS:
     void changedIncidence();
     void collectsTimeZones();
     void flags();
+    void alarmsTo();
 };
 
 void CalendarTest::namespaceEnumerations()
@@ -439,6 +444,11 @@ void CalendarTest::deleteReturnsTypedResult()
     QVERIFY(!calendar.deleteIncidence(held));
     QVERIFY(calendar.deleteIncidence(todo));
     QVERIFY(calendar.rawIncidences().isEmpty());
+    // Each delete is bracketed by a change, also one that finds nothing.
+    QCOMPARE(calendar.changes,
+        (QStringList { QStringLiteral("begin:stranger"), QStringLiteral("end:stranger"), QStringLiteral("begin:held"),
+            QStringLiteral("end:held"), QStringLiteral("begin:held"), QStringLiteral("end:held"),
+            QStringLiteral("begin:todo"), QStringLiteral("end:todo") }));
 }
 
 void CalendarTest::deleteRefusedByBeginChange()
@@ -448,6 +458,8 @@ void CalendarTest::deleteRefusedByBeginChange()
     calendar.addIncidence(event);
     QVERIFY(!calendar.deleteIncidence(event));
     QCOMPARE(calendar.rawEvents().size(), 1);
+    // A refused change is not ended.
+    QCOMPARE(calendar.changes, QStringList { QStringLiteral("begin:e") });
 }
 
 void CalendarTest::lookups()
@@ -807,6 +819,18 @@ void CalendarTest::flags()
     calendar.addIncidence(event);
     calendar.deleteIncidence(event);
     QVERIFY(!calendar.deleted(QStringLiteral("e")));
+}
+
+void CalendarTest::alarmsTo()
+{
+    TestCalendar calendar;
+    const QDateTime to = utc(2024, 6, 1, 12);
+    calendar.alarmsTo(to);
+    // From the first moment of 1900 in local time, blocked alarms included.
+    QCOMPARE(calendar.lastAlarmsQuery.from, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime));
+    QCOMPARE(calendar.lastAlarmsQuery.from.timeSpec(), Qt::LocalTime);
+    QCOMPARE(calendar.lastAlarmsQuery.to, to);
+    QVERIFY(!calendar.lastAlarmsQuery.excludeBlockedAlarms);
 }
 
 TEMPORA_TEST_MAIN_TZ(CalendarTest, "America/New_York")
