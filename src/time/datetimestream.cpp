@@ -10,6 +10,15 @@ constexpr qint8 TagUtc = 'u';
 constexpr qint8 TagOffset = 'o';
 constexpr qint8 TagZone = 'z';
 
+// Offsets from UTC beyond a day are never real; from a damaged stream they
+// would only make Qt's own date arithmetic overflow.
+constexpr qint32 MaxOffsetSeconds = 86400;
+
+bool isPlausibleOffset(qint32 offset)
+{
+    return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
+}
+
 QString zoneIdText(const QTimeZone &zone)
 {
     return zone.isValid() ? QString::fromUtf8(zone.id()) : QString();
@@ -111,7 +120,10 @@ void deserializeHorologAsQDateTime(QDataStream &in, QDateTime &dateTime)
     case TagOffset: {
         qint32 offset = 0;
         in >> offset;
-        result = QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        recognised = isPlausibleOffset(offset);
+        if (recognised) {
+            result = QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        }
         break;
     }
     case TagZone: {
@@ -150,7 +162,7 @@ void deserializeTimeZoneSpec(QDataStream &in, QTimeZone &zone)
     case TagOffset: {
         qint32 offset = 0;
         in >> offset;
-        if (in.status() == QDataStream::Ok) {
+        if (in.status() == QDataStream::Ok && isPlausibleOffset(offset)) {
             zone = QTimeZone(offset);
         }
         break;

@@ -322,7 +322,7 @@ bool RecurrenceRule::Private::fillCountCache() const
         occurrenceCache.resize(wanted);
     }
     if (occurrenceCache.size() == duration) {
-        cacheLastOccurrence = dateTimeOf(occurrenceCache.last());
+        cacheLastOccurrence = answer(occurrenceCache.last());
         return true;
     }
     cacheResumePoint = lastStart;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void localOnly();
     void oneNotificationPerChange_data();
     void oneNotificationPerChange();
+    void shiftTimesMovesEverything();
     void recurrenceOnFirstUse();
     void recurrenceChangesNotify();
     void status_data();
@@ -319,6 +320,25 @@ void TestIncidenceClass::oneNotificationPerChange()
     mutation(incidence);
     QCOMPARE(observer.sequence(), QStringLiteral("()"));
     QCOMPARE(incidence.dirtyFields(), fieldSet(fields));
+}
+
+// Shifting moves the start, the recurrence's times and the alarms' fixed
+// times alike: each keeps its clock time and takes the new zone.
+void TestIncidenceClass::shiftTimesMovesEverything()
+{
+    TestIncidence incidence;
+    prepare(incidence);
+    incidence.recurrence()->addRDateTime(Start.addDays(1));
+    const QSharedPointer<Alarm> alarm = incidence.newAlarm();
+    alarm->setTime(Start.addSecs(-600));
+    const QTimeZone berlin("Europe/Berlin");
+    incidence.shiftTimes(Utc, berlin);
+
+    const auto inBerlin = [&berlin](const QDateTime &utc) { return QDateTime(utc.date(), utc.time(), berlin); };
+    QCOMPARE(incidence.dtStart(), inBerlin(Start));
+    QCOMPARE(incidence.recurrence()->startDateTime(), inBerlin(Start));
+    QCOMPARE(incidence.recurrence()->rDateTimes(), QList<QDateTime> { inBerlin(Start.addDays(1)) });
+    QCOMPARE(alarm->time(), inBerlin(Start.addSecs(-600)));
 }
 
 void TestIncidenceClass::recurrenceOnFirstUse()

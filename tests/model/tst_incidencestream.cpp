@@ -219,6 +219,8 @@ void TestIncidenceStream::eventRoundTrip()
     auto copy = QSharedPointer<Event>::create();
     RecordingObserver observer(copy.data());
     QCOMPARE(read(image(event), copy), QDataStream::Ok);
+    // Every stored field comes back, those that equality ignores included.
+    QCOMPARE(image(copy), image(event));
     QVERIFY(*copy == *event);
     QCOMPARE(copy->uid(), event->uid());
     QCOMPARE(copy->dtStart(), utc(5, 10));
@@ -258,6 +260,7 @@ void TestIncidenceStream::todoRoundTrip()
     todo->setDtRecurrence(utc(4, 9));
     auto copy = QSharedPointer<Todo>::create();
     QCOMPARE(read(image(todo), copy), QDataStream::Ok);
+    QCOMPARE(image(copy), image(todo));
     QVERIFY(*copy == *todo);
     QCOMPARE(copy->dtStart(), utc(4, 9));
     QCOMPARE(copy->dtStart(true), utc(1, 9));

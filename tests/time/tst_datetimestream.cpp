@@ -19,6 +19,7 @@ private Q_SLOTS:
     void roundTrip();
     void unknownTagKeepsTarget();
     void invalidZone();
+    void implausibleOffsetKeepsTarget();
     void timeZoneSpec_data();
     void timeZoneSpec();
     void list();
@@ -107,6 +108,33 @@ void DateTimeStreamTest::unknownTagKeepsTarget()
     // The flag after the unknown tag was consumed: the next item reads cleanly.
     QCOMPARE(deserializeHorologAsQDateTime(in), QDateTime(QDate(2025, 2, 2), QTime(2, 0), Qt::UTC));
     QVERIFY(in.atEnd());
+}
+
+void DateTimeStreamTest::implausibleOffsetKeepsTarget()
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(TestStreamVersion);
+        out << QDate(2024, 1, 1) << QTime(12, 0) << qint8('o') << qint32(0x7fffffff) << qint8(0);
+        out << qint8('o') << qint32(-86401);
+        serializeQDateTimeAsHorolog(out, QDateTime(QDate(2025, 2, 2), QTime(2, 0), Qt::OffsetFromUTC, -86400));
+    }
+    QDataStream in(bytes);
+    in.setVersion(TestStreamVersion);
+    const QDateTime previous(QDate(1999, 9, 9), QTime(9, 9), Qt::UTC);
+    QDateTime target = previous;
+    deserializeHorologAsQDateTime(in, target);
+    QCOMPARE(target, previous);
+
+    QTimeZone zone("Asia/Tokyo");
+    deserializeTimeZoneSpec(in, zone);
+    QCOMPARE(zone.id(), QByteArray("Asia/Tokyo"));
+
+    // A whole day is still a plausible offset.
+    const QDateTime read = deserializeHorologAsQDateTime(in);
+    QCOMPARE(read.offsetFromUtc(), -86400);
+    QCOMPARE(in.status(), QDataStream::Ok);
 }
 
 void DateTimeStreamTest::invalidZone()

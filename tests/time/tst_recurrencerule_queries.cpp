@@ -64,6 +64,7 @@ private Q_SLOTS:
     void dateMatchesRules();
     void streamingDropsTheCache();
     void durationToDate();
+    void otherTimeSpecifications();
 };
 
 void RecurrenceRuleQueriesTest::fixedStep()
@@ -98,6 +99,9 @@ void RecurrenceRuleQueriesTest::fixedStepKeepsTimeSpecification()
     const QDateTime next = rule.getNextDate(QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC));
     QCOMPARE(next, QDateTime(QDate(2024, 1, 1), QTime(8, 30), Qt::UTC));
     QCOMPARE(next.timeSpec(), Qt::UTC);
+    rule.setDuration(3);
+    QCOMPARE(rule.endDt().timeSpec(), Qt::UTC);
+    QCOMPARE(rule.timesInInterval(rule.startDt(), rule.endDt()).last().timeSpec(), Qt::UTC);
 }
 
 void RecurrenceRuleQueriesTest::dailyAtMidnight()
@@ -493,6 +497,24 @@ void RecurrenceRuleQueriesTest::durationToDate()
     QCOMPARE(rule.durationTo(QDate(2024, 5, 6)), 2);
     QCOMPARE(rule.durationTo(QDate(2024, 5, 7)), 4);
     QCOMPARE(rule.durationTo(QDate(2024, 5, 5)), 0);
+}
+
+void RecurrenceRuleQueriesTest::otherTimeSpecifications()
+{
+    // A start in local time (Europe/Berlin here) expands in the system zone.
+    Rule local;
+    makeRule(local, "FREQ=DAILY;COUNT=3", QDateTime(QDate(2024, 3, 30), QTime(9, 0), Qt::LocalTime));
+    const QList<QDateTime> days = local.timesInInterval(berlin(2024, 3, 1), berlin(2024, 4, 30));
+    QCOMPARE(days, (QList<QDateTime> { berlin(2024, 3, 30, 9), berlin(2024, 3, 31, 9), berlin(2024, 4, 1, 9) }));
+    QCOMPARE(days.first().timeZone(), QTimeZone::systemTimeZone());
+
+    // A fixed offset.
+    const QDateTime offsetStart(QDate(2024, 3, 30), QTime(9, 0), Qt::OffsetFromUTC, 5 * 3600);
+    Rule offset;
+    makeRule(offset, "FREQ=WEEKLY;BYDAY=SA,SU", offsetStart);
+    QCOMPARE(offset.getNextDate(offsetStart), offsetStart.addDays(1));
+    QVERIFY(offset.recursAt(offsetStart.addDays(7)));
+    QVERIFY(!offset.recursAt(offsetStart.addDays(2)));
 }
 
 TEMPORA_TEST_MAIN_TZ(RecurrenceRuleQueriesTest, "Europe/Berlin")
