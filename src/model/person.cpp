@@ -14,9 +14,15 @@ public:
     QString email;
 };
 
+// Plain characters are space, ASCII letters and digits and U+0080 to U+FFFF.
+// A surrogate pair stands for a character above U+FFFF, which is not plain.
 static bool needsQuotes(const QString &name)
 {
-    for (const QChar c : name) {
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            return true;
+        }
         const ushort u = c.unicode();
         const bool plain
             = u == ' ' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;

@@ -10,9 +10,59 @@ constexpr qint8 TagUtc = 'u';
 constexpr qint8 TagOffset = 'o';
 constexpr qint8 TagZone = 'z';
 
+// Offsets from UTC beyond a day are never real; from a damaged stream they
+// would only make Qt's own date arithmetic overflow.
+constexpr qint32 MaxOffsetSeconds = 86400;
+
+bool isPlausibleOffset(qint32 offset)
+{
+    return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
+}
+
 QString zoneIdText(const QTimeZone &zone)
 {
     return zone.isValid() ? QString::fromUtf8(zone.id()) : QString();
+}
+
+// Two ASCII digits at position of text, or -1.
+int twoDigits(const QByteArray &text, int position)
+{
+    const auto digit = [&text](int i) { return i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; };
+    if (!digit(position) || !digit(position + 1)) {
+        return -1;
+    }
+    return (text.at(position) - '0') * 10 + (text.at(position + 1) - '0');
+}
+
+// The zone of an id Qt gives a fixed-offset zone ("UTC+01", "UTC-04:30"):
+// Qt does not list such ids as available, so the zone is rebuilt from the
+// offset the id names. Any other text gives an invalid zone.
+QTimeZone fixedZoneFromId(const QByteArray &id)
+{
+    if (!id.startsWith("UTC") || id.size() < 6 || (id.at(3) != '+' && id.at(3) != '-')) {
+        return QTimeZone();
+    }
+    const int hours = twoDigits(id, 4);
+    int minutes = 0;
+    if (id.size() == 9 && id.at(6) == ':') {
+        minutes = twoDigits(id, 7);
+    } else if (id.size() != 6) {
+        return QTimeZone();
+    }
+    if (hours < 0 || minutes < 0 || minutes > 59) {
+        return QTimeZone();
+    }
+    const int offset = (hours * 3600 + minutes * 60) * (id.at(3) == '-' ? -1 : 1);
+    return QTimeZone(offset); // invalid beyond Qt's range of offsets
+}
+
+// The zone of an id read from a stream: a zone the system knows, or one of
+// Qt's fixed-offset zones.
+QTimeZone zoneFromWrittenId(const QString &text)
+{
+    const QByteArray id = text.toUtf8();
+    const QTimeZone zone = timeZoneFromId(id);
+    return zone.isValid() ? zone : fixedZoneFromId(id);
 }
 
 } // namespace
@@ -70,13 +120,16 @@ void deserializeHorologAsQDateTime(QDataStream &in, QDateTime &dateTime)
     case TagOffset: {
         qint32 offset = 0;
         in >> offset;
-        result = QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        recognised = isPlausibleOffset(offset);
+        if (recognised) {
+            result = QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        }
         break;
     }
     case TagZone: {
         QString id;
         in >> id;
-        result = QDateTime(date, time, timeZoneFromId(id.toUtf8()));
+        result = QDateTime(date, time, zoneFromWrittenId(id));
         break;
     }
     default:
@@ -109,7 +162,7 @@ void deserializeTimeZoneSpec(QDataStream &in, QTimeZone &zone)
     case TagOffset: {
         qint32 offset = 0;
         in >> offset;
-        if (in.status() == QDataStream::Ok) {
+        if (in.status() == QDataStream::Ok && isPlausibleOffset(offset)) {
             zone = QTimeZone(offset);
         }
         break;
@@ -121,7 +174,7 @@ void deserializeTimeZoneSpec(QDataStream &in, QTimeZone &zone)
         QString id;
         in >> id;
         if (in.status() == QDataStream::Ok) {
-            zone = timeZoneFromId(id.toUtf8());
+            zone = zoneFromWrittenId(id);
         }
         break;
     }

@@ -2,10 +2,46 @@
 
 #include "time/logging_p.h"
 
+#include <limits>
+#include <vector>
+
 namespace Tempora {
 
 using RecurrenceLists::insertSorted;
 using RecurrenceLists::sortedUnique;
+
+namespace RecurrenceLists {
+
+namespace {
+
+// The instant of dt; invalid date-times come first and equal one another,
+// as QDateTime's own ordering has them.
+qint64 instantKey(const QDateTime &dt)
+{
+    return dt.isValid() ? dt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace
+
+void sortUnique(QList<QDateTime> &list)
+{
+    std::vector<std::pair<qint64, int>> keys;
+    keys.reserve(size_t(list.size()));
+    for (int i = 0; i < list.size(); ++i) {
+        keys.emplace_back(instantKey(list.at(i)), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    keys.erase(std::unique(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
+        keys.end());
+    QList<QDateTime> sorted;
+    sorted.reserve(int(keys.size()));
+    for (const auto &key : keys) {
+        sorted.append(list.at(key.second));
+    }
+    list = sorted;
+}
+
+} // namespace RecurrenceLists
 
 namespace {
 

@@ -53,6 +53,10 @@ template<typename T> void sortUnique(QList<T> &list)
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
+// Date-times in a named zone are costly to compare (each comparison converts
+// both to UTC), so they are sorted by instants computed once.
+void sortUnique(QList<QDateTime> &list);
+
 template<typename T> QList<T> sortedUnique(QList<T> list)
 {
     sortUnique(list);

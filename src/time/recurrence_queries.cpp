@@ -12,7 +12,7 @@ namespace {
 // The most excluded candidates the next and previous searches step over.
 constexpr int MaxExcludedCandidates = 1000;
 
-// dt expressed in the time specification (and zone) of reference.
+// dt expressed in the time spec (and zone) of reference.
 QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
 {
     switch (reference.timeSpec()) {
@@ -195,7 +195,9 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
     }
     const auto first = std::lower_bound(d->rDateTimes.cbegin(), d->rDateTimes.cend(), start);
     for (auto entry = first; entry != d->rDateTimes.cend() && !(end < *entry); ++entry) {
-        times.append(*entry);
+        if (entry->isValid()) {
+            times.append(*entry);
+        }
     }
     const QDate firstDate = inSpecOf(start, d->start).date().addDays(-1);
     for (auto date = std::lower_bound(d->rDates.cbegin(), d->rDates.cend(), firstDate); date != d->rDates.cend();
@@ -213,16 +215,19 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
     }
     sortUnique(times);
 
-    QList<QDateTime> exceptions = d->exDateTimes;
+    // The exception date-times are sorted already; only the exception rules'
+    // occurrences need sorting.
+    QList<QDateTime> ruleExceptions;
     for (const RecurrenceRule *rule : qAsConst(d->exRules)) {
-        appendValidDateTimes(exceptions, rule->timesInInterval(start, end));
+        appendValidDateTimes(ruleExceptions, rule->timesInInterval(start, end));
     }
-    sortUnique(exceptions);
+    sortUnique(ruleExceptions);
 
     QList<QDateTime> result;
     result.reserve(times.size());
     for (const QDateTime &dt : qAsConst(times)) {
-        if (!containsSorted(d->exDates, dt.date()) && !containsSorted(exceptions, dt)) {
+        if (!containsSorted(d->exDates, dt.date()) && !containsSorted(d->exDateTimes, dt)
+            && !containsSorted(ruleExceptions, dt)) {
             result.append(dt);
         }
     }

@@ -7,7 +7,7 @@ namespace Tempora {
 
 namespace {
 
-// Qt's own time-specification numbers in its QDateTime stream encoding.
+// Qt's own time-spec numbers in its QDateTime stream encoding.
 constexpr qint8 QtSpecLocal = 0;
 constexpr qint8 QtSpecUtc = 1;
 constexpr qint8 QtSpecOffset = 2;
@@ -40,13 +40,55 @@ QTimeZone readQtTimeZone(QDataStream &in)
 
 } // namespace
 
-// Streams older than Qt 5.2 carry no zone ids, so Qt's reader is safe for them.
+namespace {
+
+// Qt 5.0 wrote the UTC date and time and then its time-spec number.
+// Qt's own reader hands an unknown number to QDateTime unchecked, which
+// crashes; here anything but UTC, offset (written for offset 0 only) and zone
+// reads as local time, as Qt reads a zone spec.
+QDateTime readQt50DateTime(QDataStream &in)
+{
+    QDate date;
+    QTime time;
+    qint8 spec = QtSpecLocal;
+    in >> date >> time >> spec;
+    const QDateTime utc(date, time, Qt::UTC);
+    if (spec == QtSpecUtc || spec == QtSpecOffset) {
+        return utc;
+    }
+    return utc.isValid() ? utc.toLocalTime() : QDateTime(date, time, Qt::LocalTime);
+}
+
+// Qt 4.0 to 5.1 (5.0 aside) wrote the date and time and then a number of
+// Qt's former time spec: 2 UTC, 3 offset (always 0), 4 zone (read as
+// local time), anything else local time. Before Qt 4.0 there was no number.
+QDateTime readQt4DateTime(QDataStream &in)
+{
+    constexpr qint8 FormerSpecUtc = 2;
+    constexpr qint8 FormerSpecOffset = 3;
+    QDate date;
+    QTime time;
+    in >> date >> time;
+    if (in.version() < QDataStream::Qt_4_0) {
+        return QDateTime(date, time, Qt::LocalTime);
+    }
+    qint8 spec = 0;
+    in >> spec;
+    const bool utc = spec == FormerSpecUtc || spec == FormerSpecOffset;
+    return QDateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
+}
+
+} // namespace
+
+// Read by hand for every stream version: Qt's own reader opens a zone file
+// named by the stream and trusts the time-spec number it reads.
 QDateTime readQtDateTime(QDataStream &in)
 {
-    QDateTime dateTime;
+    if (in.version() == QDataStream::Qt_5_0) {
+        return readQt50DateTime(in);
+    }
     if (in.version() < QDataStream::Qt_5_2) {
-        in >> dateTime;
-        return dateTime;
+        return readQt4DateTime(in);
     }
     QDate date;
     QTime time;

@@ -46,12 +46,13 @@ void RecurrenceRule::Private::dropCache()
     cacheValid = false;
     occurrenceCache.clear();
     cacheLastOccurrence = QDateTime();
-    cacheResumePoint = QDateTime();
+    cacheResumePoint = 0;
 }
 
 void RecurrenceRule::Private::invalidate()
 {
     buildConstraints();
+    prepareEngine();
     dropCache();
     // Indexed, so that an observer removed while others are told is not called.
     for (int i = 0; i < observers.size(); ++i) {
@@ -93,10 +94,10 @@ bool RecurrenceRule::operator==(const RecurrenceRule &other) const
     const Private &b = *other.d;
     return a.period == b.period && identical(a.dateStart, b.dateStart) && a.duration == b.duration
         && identical(a.dateEnd, b.dateEnd) && a.frequency == b.frequency && a.readOnly == b.readOnly
-        && a.allDay == b.allDay && a.bySeconds == b.bySeconds && a.byMinutes == b.byMinutes
-        && a.byHours == b.byHours && a.byDays == b.byDays && a.byMonthDays == b.byMonthDays
-        && a.byYearDays == b.byYearDays && a.byWeekNumbers == b.byWeekNumbers && a.byMonths == b.byMonths
-        && a.bySetPos == b.bySetPos && a.weekStart == b.weekStart && a.byListsEmpty == b.byListsEmpty;
+        && a.allDay == b.allDay && a.bySeconds == b.bySeconds && a.byMinutes == b.byMinutes && a.byHours == b.byHours
+        && a.byDays == b.byDays && a.byMonthDays == b.byMonthDays && a.byYearDays == b.byYearDays
+        && a.byWeekNumbers == b.byWeekNumbers && a.byMonths == b.byMonths && a.bySetPos == b.bySetPos
+        && a.weekStart == b.weekStart && a.byListsEmpty == b.byListsEmpty;
 }
 
 void RecurrenceRule::addObserver(RuleObserver *observer)

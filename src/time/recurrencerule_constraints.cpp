@@ -14,8 +14,7 @@ using Constraints = QVector<DateTimeConstraint>;
 
 // The values of a list without repeats, in first-seen order: a repeated
 // value would only add constraints that duplicate others.
-template<typename T>
-QVector<T> distinctValues(const QList<T> &values)
+template<typename T> QVector<T> distinctValues(const QList<T> &values)
 {
     QVector<T> result;
     result.reserve(values.size());
@@ -30,8 +29,7 @@ QVector<T> distinctValues(const QList<T> &values)
 // Replaces constraints by their product with the list's values, each copy
 // given one value by setField. Returns false (leaving constraints as they
 // are) when the product would exceed the limit.
-template<typename T, typename SetField>
-bool multiply(Constraints &constraints, const QList<T> &list, SetField setField)
+template<typename T, typename SetField> bool multiply(Constraints &constraints, const QList<T> &list, SetField setField)
 {
     const QVector<T> values = distinctValues(list);
     if (qint64(constraints.size()) * values.size() > RecurrenceRule::Private::MaxConstraints) {
@@ -82,8 +80,8 @@ void RecurrenceRule::Private::buildConstraints()
     });
 
     if (!bounded) {
-        qCWarning(logCategory) << "Recurrence rule ignored: its BY lists combine into more than"
-                               << MaxConstraints << "constraints";
+        qCWarning(logCategory) << "Recurrence rule ignored: its BY lists combine into more than" << MaxConstraints
+                               << "constraints";
         constraints.clear();
         return;
     }

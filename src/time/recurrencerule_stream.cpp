@@ -45,9 +45,8 @@ bool readIntList(QDataStream &in, QList<int> &values)
 
 void writeConstraint(QDataStream &out, const DateTimeConstraint &c)
 {
-    out << qint32(c.year) << qint32(c.month) << qint32(c.day) << qint32(c.hour) << qint32(c.minute)
-        << qint32(c.second) << qint32(c.weekday) << qint32(c.weekdayNr) << qint32(c.weekNumber)
-        << qint32(c.yearDay) << qint32(c.weekStart);
+    out << qint32(c.year) << qint32(c.month) << qint32(c.day) << qint32(c.hour) << qint32(c.minute) << qint32(c.second)
+        << qint32(c.weekday) << qint32(c.weekdayNr) << qint32(c.weekNumber) << qint32(c.yearDay) << qint32(c.weekStart);
     serializeTimeZoneSpec(out, c.timeZone);
     out << false;
 }
@@ -187,6 +186,7 @@ QDataStream &operator>>(QDataStream &in, const RecurrenceRule *rule)
         d->buildConstraints();
     }
     // Occurrences cached from the rule's former settings would be stale.
+    d->prepareEngine();
     d->dropCache();
     return in;
 }

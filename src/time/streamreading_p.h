@@ -16,9 +16,11 @@ namespace Tempora::StreamReading {
 // The most items any one list, map or table of an image may hold.
 constexpr quint32 MaxItems = 1u << 20;
 
-// Reads a 32-bit count. Returns false, and marks the stream corrupt, when the
-// stream is already failing or the count exceeds limit.
-inline bool readCount(QDataStream &in, quint32 &count, quint32 limit = MaxItems)
+namespace Detail {
+
+// Reads one count of type T unless the stream is already failing.
+template<typename T>
+bool readRawCount(QDataStream &in, T &count)
 {
     count = 0;
     if (in.status() != QDataStream::Ok) {
@@ -29,7 +31,14 @@ inline bool readCount(QDataStream &in, quint32 &count, quint32 limit = MaxItems)
         count = 0;
         return false;
     }
-    if (count > limit) {
+    return true;
+}
+
+// Refuses a count above limit: zero count, stream marked corrupt.
+template<typename T>
+bool withinLimit(QDataStream &in, T &count, quint32 limit)
+{
+    if (count > 0 && quint32(count) > limit) {
         count = 0;
         in.setStatus(QDataStream::ReadCorruptData);
         return false;
@@ -37,26 +46,22 @@ inline bool readCount(QDataStream &in, quint32 &count, quint32 limit = MaxItems)
     return true;
 }
 
+} // namespace Detail
+
+// Reads a 32-bit count. Returns false, and marks the stream corrupt, when the
+// stream is already failing or the count exceeds limit.
+inline bool readCount(QDataStream &in, quint32 &count, quint32 limit = MaxItems)
+{
+    return Detail::readRawCount(in, count) && Detail::withinLimit(in, count, limit);
+}
+
 // Same for a count stored as a signed 32-bit value; a negative count reads as 0.
 inline bool readSignedCount(QDataStream &in, qint32 &count, quint32 limit = MaxItems)
 {
-    count = 0;
-    if (in.status() != QDataStream::Ok) {
+    if (!Detail::readRawCount(in, count) || !Detail::withinLimit(in, count, limit)) {
         return false;
     }
-    in >> count;
-    if (in.status() != QDataStream::Ok) {
-        count = 0;
-        return false;
-    }
-    if (count > 0 && quint32(count) > limit) {
-        count = 0;
-        in.setStatus(QDataStream::ReadCorruptData);
-        return false;
-    }
-    if (count < 0) {
-        count = 0;
-    }
+    count = qMax(count, 0);
     return true;
 }
 

@@ -92,6 +92,12 @@ void PersonTest::fullName_data()
                                 << "Joe Doe 2 <joe@example.com>";
     QTest::newRow("non-ASCII name") << QString::fromUtf8("Jörg Müller") << "j@example.com"
                                     << QString::fromUtf8("Jörg Müller <j@example.com>");
+    // A character above U+FFFF (here an emoji, a surrogate pair) is outside
+    // the plain range.
+    QTest::newRow("character above U+FFFF") << QString::fromUtf8("Anna \xF0\x9F\x98\x80") << "a@example.com"
+                                            << QString::fromUtf8("\"Anna \xF0\x9F\x98\x80\" <a@example.com>");
+    QTest::newRow("U+FFFD is plain") << QString(QChar(0xFFFD)) << "a@example.com"
+                                     << QString(QChar(0xFFFD)) + QStringLiteral(" <a@example.com>");
     QTest::newRow("comma") << "Doe, Joe"
                            << "joe@example.com"
                            << "\"Doe, Joe\" <joe@example.com>";

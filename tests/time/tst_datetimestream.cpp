@@ -19,6 +19,7 @@ private Q_SLOTS:
     void roundTrip();
     void unknownTagKeepsTarget();
     void invalidZone();
+    void implausibleOffsetKeepsTarget();
     void timeZoneSpec_data();
     void timeZoneSpec();
     void list();
@@ -68,6 +69,8 @@ void DateTimeStreamTest::roundTrip_data()
     QTest::newRow("berlin") << QDateTime(QDate(2024, 10, 27), QTime(2, 30), QTimeZone("Europe/Berlin"));
     QTest::newRow("new york") << QDateTime(QDate(2024, 3, 10), QTime(1, 0), QTimeZone("America/New_York"));
     QTest::newRow("offset") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), Qt::OffsetFromUTC, -16200);
+    QTest::newRow("fixed-offset zone") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), QTimeZone(3600));
+    QTest::newRow("fixed-offset zone with minutes") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), QTimeZone(-16200));
     QTest::newRow("local") << QDateTime(QDate(2024, 6, 1), QTime(8, 30), Qt::LocalTime);
     QTest::newRow("date only") << QDateTime(QDate(2024, 6, 1), QTime(), Qt::LocalTime);
 }
@@ -107,6 +110,33 @@ void DateTimeStreamTest::unknownTagKeepsTarget()
     QVERIFY(in.atEnd());
 }
 
+void DateTimeStreamTest::implausibleOffsetKeepsTarget()
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(TestStreamVersion);
+        out << QDate(2024, 1, 1) << QTime(12, 0) << qint8('o') << qint32(0x7fffffff) << qint8(0);
+        out << qint8('o') << qint32(-86401);
+        serializeQDateTimeAsHorolog(out, QDateTime(QDate(2025, 2, 2), QTime(2, 0), Qt::OffsetFromUTC, -86400));
+    }
+    QDataStream in(bytes);
+    in.setVersion(TestStreamVersion);
+    const QDateTime previous(QDate(1999, 9, 9), QTime(9, 9), Qt::UTC);
+    QDateTime target = previous;
+    deserializeHorologAsQDateTime(in, target);
+    QCOMPARE(target, previous);
+
+    QTimeZone zone("Asia/Tokyo");
+    deserializeTimeZoneSpec(in, zone);
+    QCOMPARE(zone.id(), QByteArray("Asia/Tokyo"));
+
+    // A whole day is still a plausible offset.
+    const QDateTime read = deserializeHorologAsQDateTime(in);
+    QCOMPARE(read.offsetFromUtc(), -86400);
+    QCOMPARE(in.status(), QDataStream::Ok);
+}
+
 void DateTimeStreamTest::invalidZone()
 {
     const QDateTime inInvalidZone(QDate(2024, 1, 1), QTime(12, 0), QTimeZone("No/Such_Zone"));
@@ -143,6 +173,14 @@ void DateTimeStreamTest::timeZoneSpec_data()
     QTest::newRow("zone") << make('z', QStringLiteral("Europe/Berlin")) << QByteArray("Europe/Berlin");
     QTest::newRow("unknown tag") << make('q') << QByteArray("Asia/Tokyo");
     QTest::newRow("path-like id") << make('z', QStringLiteral("../../etc/passwd")) << QByteArray();
+    // Qt names its fixed-offset zones in a form it does not list as available.
+    QTest::newRow("fixed-offset id") << make('z', QStringLiteral("UTC+02")) << QByteArray("UTC+02");
+    QTest::newRow("fixed-offset id with minutes") << make('z', QStringLiteral("UTC-04:30")) << QByteArray("UTC-04:30");
+    QTest::newRow("fixed-offset id beyond 14 hours") << make('z', QStringLiteral("UTC+15")) << QByteArray();
+    QTest::newRow("fixed-offset id, one digit") << make('z', QStringLiteral("UTC+2")) << QByteArray();
+    QTest::newRow("fixed-offset id, bad minutes") << make('z', QStringLiteral("UTC+02:60")) << QByteArray();
+    QTest::newRow("fixed-offset id, trailing text") << make('z', QStringLiteral("UTC+02:00x")) << QByteArray();
+    QTest::newRow("fixed-offset id, not digits") << make('z', QStringLiteral("UTC+0a")) << QByteArray();
 }
 
 void DateTimeStreamTest::timeZoneSpec()

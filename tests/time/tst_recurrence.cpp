@@ -44,6 +44,8 @@ private Q_SLOTS:
     void streamKeysUseQtEncoding();
     void qtDateTimeReader_data();
     void qtDateTimeReader();
+    void qtDateTimeReaderOddSpecs_data();
+    void qtDateTimeReaderOddSpecs();
     void streamReplacesRulesSilently();
     void streamTruncated();
     void streamHugeCounts_data();
@@ -683,6 +685,62 @@ void RecurrenceTest::qtDateTimeReader()
             QVERIFY(identical(read, key));
         }
     }
+
+    // Older encodings lose zones and offsets; the reader gives what Qt's own
+    // reader gives for what Qt wrote.
+    for (const QDataStream::Version version :
+        { QDataStream::Qt_3_3, QDataStream::Qt_4_0, QDataStream::Qt_4_6, QDataStream::Qt_5_0, QDataStream::Qt_5_1 }) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(version);
+        out << key << qint32(77);
+        QDataStream qtIn(bytes);
+        qtIn.setVersion(version);
+        QDateTime qtRead;
+        qtIn >> qtRead;
+        QDataStream in(bytes);
+        in.setVersion(version);
+        const QDateTime read = readQtDateTime(in);
+        qint32 after = 0;
+        in >> after;
+        QCOMPARE(after, qint32(77));
+        QVERIFY2(identical(read, qtRead), qPrintable(QString::number(version)));
+    }
+}
+
+// The time-spec number of a damaged image is not handed to QDateTime
+// unchecked (Qt's own reader crashes on some): the date-time reads as local
+// time and the rest of the image from the right place.
+void RecurrenceTest::qtDateTimeReaderOddSpecs_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("spec");
+    for (const int spec : { -128, -2, 5, 7, 100, 127 }) {
+        for (const QDataStream::Version version :
+            { QDataStream::Qt_4_0, QDataStream::Qt_5_0, QDataStream::Qt_5_1, QDataStream::Qt_5_15 }) {
+            QTest::addRow("version %d, spec %d", int(version), spec) << int(version) << spec;
+        }
+    }
+}
+
+void RecurrenceTest::qtDateTimeReaderOddSpecs()
+{
+    QFETCH(int, version);
+    QFETCH(int, spec);
+
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(version);
+    out << QDate(2024, 7, 1) << QTime(9, 0) << qint8(spec) << qint32(77);
+    QDataStream in(bytes);
+    in.setVersion(version);
+    const QDateTime read = readQtDateTime(in);
+    qint32 after = 0;
+    in >> after;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(after, qint32(77));
+    QVERIFY(read.isValid());
+    QCOMPARE(read.timeSpec(), Qt::LocalTime);
 }
 
 void RecurrenceTest::streamReplacesRulesSilently()

@@ -1,0 +1,522 @@
+// The queries of a rule: the fixed-step path, the count cache, the interval
+// walk, their work limits, and the faults mended in them.
+
+#include <tempora/recurrencerule.h>
+
+#include "common/streamtesting.h"
+#include "common/testmain.h"
+#include "rulebuilding.h"
+#include "time/recurrencerule_p.h"
+
+using namespace Tempora;
+using namespace RuleBuilding;
+using Rule = RecurrenceRule;
+
+namespace {
+
+const QTimeZone &berlinZone()
+{
+    static const QTimeZone zone("Europe/Berlin");
+    return zone;
+}
+
+QDateTime berlin(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), berlinZone());
+}
+
+void makeRule(Rule &rule, const char *text, const QDateTime &start)
+{
+    fill(rule, QString::fromLatin1(text), start);
+}
+
+} // namespace
+
+class RecurrenceRuleQueriesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixedStep();
+    void fixedStepKeepsTimeSpecification();
+    void dailyAtMidnight();
+    void timedRecursOnBelongsToItsDay();
+    void untilAtAnOccurrence();
+    void recursOnOccurrenceAtTheEnd();
+    void countRule();
+    void incompleteCountCache();
+    void incompleteCacheMarkerStaysInItsList();
+    void setPositionsAndRecursAt();
+    void allDayRecursOn();
+    void allDayRecursOnFromAnotherZone();
+    void recurTimesOnConvertsToTheZone();
+    void subDailyAlignmentOnTheStartsPeriod();
+    void frequencyZero();
+    void previousDateWalkIsBounded();
+    void fixedStepCountNeverNegative();
+    void weekOneInDecember();
+    void fixedStepListLimit();
+    void walkIntervalLimit();
+    void nextDateIntervalLimit();
+    void hugeCount();
+    void untilBeforeStart();
+    void invalidArguments();
+    void dateMatchesRules();
+    void streamingDropsTheCache();
+    void durationToDate();
+    void otherTimeSpecifications();
+};
+
+void RecurrenceRuleQueriesTest::fixedStep()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=HOURLY;INTERVAL=2", berlin(2024, 5, 6, 10));
+    QVERIFY(Rule::Private::get(&rule)->fixedStepSeconds == 7200);
+    QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 15)),
+        (QList<QDateTime> { berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 14) }));
+    QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 8), berlin(2024, 5, 6, 11)),
+        QList<QDateTime> { berlin(2024, 5, 6, 10) });
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 11, 59, 59)), berlin(2024, 5, 6, 12));
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 1, 3)), berlin(2024, 5, 6, 10));
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 9, 59, 59)), berlin(2024, 5, 6, 10));
+    QCOMPARE(rule.getPreviousDate(berlin(2024, 5, 6, 12)), berlin(2024, 5, 6, 10));
+    QVERIFY(!rule.getPreviousDate(berlin(2024, 5, 6, 10)).isValid());
+    QVERIFY(rule.recursAt(berlin(2024, 5, 6, 12)));
+    QVERIFY(!rule.recursAt(berlin(2024, 5, 6, 13)));
+    QCOMPARE(rule.durationTo(berlin(2024, 5, 6, 14)), 3);
+    QCOMPARE(rule.durationTo(berlin(2024, 5, 6, 10)), 1);
+    QVERIFY(rule.recursOn(QDate(2024, 5, 7), berlinZone()));
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 6), berlinZone()),
+        (QList<QTime> {
+            QTime(10, 0), QTime(12, 0), QTime(14, 0), QTime(16, 0), QTime(18, 0), QTime(20, 0), QTime(22, 0) }));
+}
+
+void RecurrenceRuleQueriesTest::fixedStepKeepsTimeSpecification()
+{
+    // Plain steps from the start keep the start's own time spec.
+    Rule rule;
+    makeRule(rule, "FREQ=MINUTELY;INTERVAL=30", QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC));
+    const QDateTime next = rule.getNextDate(QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC));
+    QCOMPARE(next, QDateTime(QDate(2024, 1, 1), QTime(8, 30), Qt::UTC));
+    QCOMPARE(next.timeSpec(), Qt::UTC);
+    rule.setDuration(3);
+    QCOMPARE(rule.endDt().timeSpec(), Qt::UTC);
+    QCOMPARE(rule.timesInInterval(rule.startDt(), rule.endDt()).last().timeSpec(), Qt::UTC);
+}
+
+void RecurrenceRuleQueriesTest::dailyAtMidnight()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY", berlin(2024, 5, 1));
+    QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 8)),
+        (QList<QDateTime> { berlin(2024, 5, 6), berlin(2024, 5, 7), berlin(2024, 5, 8) }));
+}
+
+void RecurrenceRuleQueriesTest::timedRecursOnBelongsToItsDay()
+{
+    Rule tuesdays;
+    makeRule(tuesdays, "FREQ=DAILY;BYDAY=TU", berlin(2024, 5, 6));
+    QVERIFY(tuesdays.recursOn(QDate(2024, 5, 7), berlinZone()));
+    QVERIFY(!tuesdays.recursOn(QDate(2024, 5, 6), berlinZone()));
+    QVERIFY(!tuesdays.recursOn(QDate(2024, 5, 8), berlinZone()));
+
+    Rule lateHourly;
+    makeRule(lateHourly, "FREQ=HOURLY", berlin(2024, 5, 6, 23, 30));
+    QVERIFY(lateHourly.recursOn(QDate(2024, 5, 6), berlinZone()));
+    QVERIFY(!lateHourly.recursOn(QDate(2024, 5, 5), berlinZone()));
+    QCOMPARE(lateHourly.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime> { QTime(23, 30) });
+}
+
+void RecurrenceRuleQueriesTest::untilAtAnOccurrence()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20240516T090000", berlin(2024, 5, 6, 9));
+    const QList<QDateTime> all = rule.timesInInterval(berlin(2024, 5, 1), berlin(2024, 6, 1));
+    QCOMPARE(all.size(), 4);
+    QCOMPARE(all.last(), berlin(2024, 5, 16, 9));
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 13, 9)), berlin(2024, 5, 16, 9));
+    QVERIFY(!rule.getNextDate(berlin(2024, 5, 16, 9)).isValid());
+    QCOMPARE(rule.durationTo(berlin(2024, 6, 1)), 4);
+    QCOMPARE(rule.getPreviousDate(berlin(2024, 6, 1)), berlin(2024, 5, 16, 9));
+    QVERIFY(rule.recursAt(berlin(2024, 5, 16, 9)));
+    QVERIFY(!rule.recursAt(berlin(2024, 5, 20, 9)));
+}
+
+void RecurrenceRuleQueriesTest::recursOnOccurrenceAtTheEnd()
+{
+    // The last occurrence is both the end and the start of an interval.
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;UNTIL=20240506T000000", berlin(2024, 5, 1));
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime> { QTime(0, 0) });
+    QVERIFY(rule.recursOn(QDate(2024, 5, 6), berlinZone()));
+    QVERIFY(!rule.recursOn(QDate(2024, 5, 7), berlinZone()));
+
+    Rule hourly;
+    makeRule(hourly, "FREQ=HOURLY;BYMINUTE=0;UNTIL=20240506T000000", berlin(2024, 5, 1));
+    QVERIFY(hourly.recursOn(QDate(2024, 5, 6), berlinZone()));
+}
+
+void RecurrenceRuleQueriesTest::countRule()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;COUNT=3", berlin(2024, 5, 6, 9));
+    bool known = false;
+    QCOMPARE(rule.endDt(&known), berlin(2024, 5, 8, 9));
+    QVERIFY(known);
+    QVERIFY(!rule.getNextDate(berlin(2024, 5, 8, 9)).isValid());
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 7, 9)), berlin(2024, 5, 8, 9));
+    QCOMPARE(rule.getPreviousDate(berlin(2024, 6, 1)), berlin(2024, 5, 8, 9));
+    QCOMPARE(rule.durationTo(berlin(2030, 1, 1)), 3);
+    QCOMPARE(rule.durationTo(berlin(2024, 5, 7, 9)), 2);
+    QVERIFY(!rule.recursOn(QDate(2024, 5, 9), berlinZone()));
+    QVERIFY(!rule.recursAt(berlin(2024, 5, 9, 9)));
+    QVERIFY(rule.timesInInterval(berlin(2024, 5, 9), berlin(2024, 6, 1)).isEmpty());
+
+    // The first interval may hold times before the start; they do not count.
+    Rule hours;
+    makeRule(hours, "FREQ=DAILY;BYHOUR=8,12,16;COUNT=4", berlin(2024, 5, 6, 10));
+    QCOMPARE(hours.endDt(), berlin(2024, 5, 7, 12));
+}
+
+void RecurrenceRuleQueriesTest::incompleteCountCache()
+{
+    // 29 February comes 7 times in the 10001 days examined: fewer than the count.
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;COUNT=100;BYMONTH=2;BYMONTHDAY=29", berlin(2024, 1, 1, 9));
+    bool known = true;
+    QVERIFY(!rule.endDt(&known).isValid());
+    QVERIFY(!known);
+    known = true;
+    QVERIFY(!rule.endDt(&known).isValid());
+    QVERIFY(!known);
+
+    QCOMPARE(texts(rule.timesInInterval(berlin(2024, 1, 1), berlin(2030, 1, 1)), berlinZone()),
+        (QStringList { QStringLiteral("20240229T090000"), QStringLiteral("20280229T090000"), QStringLiteral("null") }));
+    // After the cache the walk goes on from where it stopped.
+    QCOMPARE(texts(rule.timesInInterval(berlin(2060, 1, 1), berlin(2070, 1, 1)), berlinZone()),
+        (QStringList {
+            QStringLiteral("20600229T090000"), QStringLiteral("20640229T090000"), QStringLiteral("20680229T090000") }));
+    // Between two cached occurrences, but none inside: nothing.
+    QVERIFY(rule.timesInInterval(berlin(2025, 1, 1), berlin(2026, 1, 1)).isEmpty());
+    QVERIFY(rule.recursAt(berlin(2060, 2, 29, 9)));
+    QCOMPARE(rule.durationTo(berlin(2030, 1, 1)), 2);
+
+    // Nothing at all in 10001 days: the resume point is the start of the last day examined.
+    Rule never;
+    makeRule(never, "FREQ=DAILY;COUNT=5;BYMONTH=2;BYMONTHDAY=30", berlin(2024, 1, 1, 9));
+    QVERIFY(!never.endDt().isValid());
+    const Rule::Private *d = Rule::Private::get(&never);
+    QVERIFY(d->occurrenceCache.isEmpty());
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(d->cacheResumePoint, berlinZone()),
+        berlin(2024, 1, 1).addDays(Rule::Private::MaxIntervals));
+    QVERIFY(!never.getNextDate(berlin(2024, 1, 1)).isValid());
+}
+
+void RecurrenceRuleQueriesTest::incompleteCacheMarkerStaysInItsList()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;COUNT=100;BYMONTH=2;BYMONTHDAY=29", berlin(2024, 1, 1, 9));
+    // timesInInterval marks the incomplete cache; the other queries see only occurrences.
+    QCOMPARE(rule.timesInInterval(berlin(2024, 2, 29), berlin(2024, 3, 1)).size(), 2);
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 2, 29), berlinZone()), QList<QTime> { QTime(9, 0) });
+    QCOMPARE(rule.durationTo(berlin(2024, 3, 1)), 1);
+    QCOMPARE(rule.durationTo(QDate(2028, 3, 1)), 2);
+}
+
+void RecurrenceRuleQueriesTest::setPositionsAndRecursAt()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", berlin(2024, 1, 1, 17));
+    QCOMPARE(rule.timesInInterval(berlin(2024, 1, 1), berlin(2024, 3, 31)),
+        (QList<QDateTime> { berlin(2024, 1, 31, 17), berlin(2024, 2, 29, 17), berlin(2024, 3, 29, 17) }));
+    for (int day = 1; day <= 31; ++day) {
+        const QDate date(2024, 1, day);
+        QCOMPARE(rule.recursAt(berlin(2024, 1, day, 17)), date.dayOfWeek() <= 5);
+    }
+    QCOMPARE(rule.getNextDate(berlin(2024, 1, 31, 17)), berlin(2024, 2, 29, 17));
+    QCOMPARE(rule.getPreviousDate(berlin(2024, 2, 29, 17)), berlin(2024, 1, 31, 17));
+}
+
+void RecurrenceRuleQueriesTest::allDayRecursOn()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=WEEKLY;BYDAY=MO", berlin(2024, 5, 8));
+    rule.setAllDay(true);
+    QVERIFY(!rule.recursOn(QDate(2024, 5, 6), berlinZone())); // before the start
+    QVERIFY(rule.recursOn(QDate(2024, 5, 13), berlinZone()));
+    QVERIFY(rule.recursOn(QDate(2025, 5, 12), berlinZone()));
+    QVERIFY(!rule.recursOn(QDate(2024, 5, 14), berlinZone()));
+    QVERIFY(rule.recurTimesOn(QDate(2024, 5, 13), berlinZone()).isEmpty());
+    QVERIFY(rule.recursAt(berlin(2024, 5, 20, 15)));
+
+    Rule everyOther;
+    makeRule(everyOther, "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO;UNTIL=20240610T000000", berlin(2024, 5, 6));
+    everyOther.setAllDay(true);
+    QVERIFY(everyOther.recursOn(QDate(2024, 5, 6), berlinZone()));
+    QVERIFY(!everyOther.recursOn(QDate(2024, 5, 13), berlinZone()));
+    QVERIFY(everyOther.recursOn(QDate(2024, 5, 20), berlinZone()));
+    QVERIFY(everyOther.recursOn(QDate(2024, 6, 3), berlinZone()));
+    QVERIFY(!everyOther.recursOn(QDate(2024, 6, 17), berlinZone()));
+}
+
+void RecurrenceRuleQueriesTest::allDayRecursOnFromAnotherZone()
+{
+    // The dates of an all-day rule are the same in every zone.
+    const QTimeZone newYork("America/New_York");
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY", QDateTime(QDate(2024, 1, 1), QTime(0, 0), newYork));
+    rule.setAllDay(true);
+    const QTimeZone tokyo("Asia/Tokyo");
+    QVERIFY(rule.recursOn(QDate(2024, 1, 1), tokyo));
+    QVERIFY(rule.recursOn(QDate(2024, 1, 2), tokyo));
+    QVERIFY(rule.recursOn(QDate(2024, 6, 30), tokyo));
+    QVERIFY(!rule.recursOn(QDate(2023, 12, 31), tokyo));
+    QVERIFY(rule.recursOn(QDate(2024, 1, 2), QTimeZone("Pacific/Honolulu")));
+}
+
+void RecurrenceRuleQueriesTest::recurTimesOnConvertsToTheZone()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;BYHOUR=1,23", berlin(2024, 5, 1, 1));
+    const QTimeZone newYork("America/New_York");
+    // 2 May in New York runs from 06:00 on 2 May to 06:00 on 3 May in Berlin.
+    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 2), newYork), (QList<QTime> { QTime(17, 0), QTime(19, 0) }));
+    QVERIFY(rule.recursOn(QDate(2024, 5, 2), newYork));
+}
+
+void RecurrenceRuleQueriesTest::subDailyAlignmentOnTheStartsPeriod()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=HOURLY;BYMINUTE=0,30", berlin(2024, 5, 6, 10, 30));
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 11, 10)), berlin(2024, 5, 6, 11, 30));
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 10, 30)), berlin(2024, 5, 6, 11));
+    QVERIFY(rule.recursAt(berlin(2024, 5, 6, 11)));
+    QVERIFY(rule.recursAt(berlin(2024, 5, 6, 12, 30)));
+    QVERIFY(!rule.recursAt(berlin(2024, 5, 6, 10)));
+    QCOMPARE(rule.getPreviousDate(berlin(2024, 5, 6, 11, 10)), berlin(2024, 5, 6, 11));
+
+    Rule minutes;
+    makeRule(minutes, "FREQ=MINUTELY;BYSECOND=0,30", berlin(2024, 5, 6, 10, 0, 30));
+    QCOMPARE(minutes.getNextDate(berlin(2024, 5, 6, 10, 1, 10)), berlin(2024, 5, 6, 10, 1, 30));
+    QVERIFY(minutes.recursAt(berlin(2024, 5, 6, 10, 1)));
+}
+
+void RecurrenceRuleQueriesTest::frequencyZero()
+{
+    // A new rule has frequency 0; its walks still move on.
+    Rule rule;
+    rule.setRecurrenceType(Rule::PeriodDaily);
+    rule.setStartDt(berlin(2024, 5, 6, 9));
+    rule.setByHours({ 9, 18 });
+    QCOMPARE(rule.frequency(), 0);
+    const QList<QDateTime> found = rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 8));
+    QCOMPARE(found,
+        (QList<QDateTime> {
+            berlin(2024, 5, 6, 9), berlin(2024, 5, 6, 18), berlin(2024, 5, 7, 9), berlin(2024, 5, 7, 18) }));
+    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 18)), berlin(2024, 5, 7, 9));
+    QCOMPARE(rule.getPreviousDate(berlin(2024, 5, 7, 9)), berlin(2024, 5, 6, 18));
+    QVERIFY(rule.recursAt(berlin(2024, 5, 8, 18)));
+
+    Rule counted;
+    counted.setRecurrenceType(Rule::PeriodWeekly);
+    counted.setStartDt(berlin(2024, 5, 6, 9));
+    counted.setDuration(3);
+    QCOMPARE(counted.endDt(), berlin(2024, 5, 20, 9));
+}
+
+void RecurrenceRuleQueriesTest::previousDateWalkIsBounded()
+{
+    // Nothing ever matches: the backward walk gives up instead of walking
+    // every second back to the start.
+    Rule rule;
+    makeRule(rule, "FREQ=SECONDLY;BYMONTHDAY=31;BYMONTH=2", berlin(2000, 1, 1));
+    QVERIFY(!rule.getPreviousDate(berlin(2024, 1, 1)).isValid());
+    // An answer within reach is still found.
+    Rule minutes;
+    makeRule(minutes, "FREQ=MINUTELY;BYSECOND=5", berlin(2000, 1, 1));
+    QCOMPARE(minutes.getPreviousDate(berlin(2024, 1, 1)), berlin(2023, 12, 31, 23, 59, 5));
+}
+
+void RecurrenceRuleQueriesTest::fixedStepCountNeverNegative()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=HOURLY", berlin(2024, 5, 6, 10));
+    rule.setEndDt(berlin(2024, 5, 1));
+    QCOMPARE(rule.durationTo(berlin(2024, 5, 6, 12)), 0);
+    QCOMPARE(rule.durationTo(berlin(2024, 6, 6, 12)), 0);
+    QVERIFY(rule.timesInInterval(berlin(2024, 5, 1), berlin(2024, 6, 1)).isEmpty());
+}
+
+void RecurrenceRuleQueriesTest::weekOneInDecember()
+{
+    // ISO week 1 of 2019 begins on Monday 31 December 2018.
+    Rule rule;
+    makeRule(rule, "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TU", berlin(2018, 1, 1, 9));
+    QCOMPARE(rule.getNextDate(berlin(2018, 12, 31, 9)), berlin(2019, 1, 1, 9));
+    QCOMPARE(rule.getNextDate(berlin(2018, 6, 1)), berlin(2018, 12, 31, 9));
+    QCOMPARE(rule.getPreviousDate(berlin(2019, 1, 1, 9)), berlin(2018, 12, 31, 9));
+    QCOMPARE(rule.getPreviousDate(berlin(2018, 12, 31, 9)), berlin(2018, 1, 2, 9));
+    QVERIFY(rule.recursAt(berlin(2018, 12, 31, 9)));
+    QVERIFY(rule.recursOn(QDate(2018, 12, 31), berlinZone()));
+    QCOMPARE(rule.timesInInterval(berlin(2018, 12, 31), berlin(2018, 12, 31, 23)),
+        QList<QDateTime> { berlin(2018, 12, 31, 9) });
+
+    Rule everyOther;
+    makeRule(everyOther, "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=1;BYDAY=MO", berlin(2018, 1, 1, 9));
+    QVERIFY(!everyOther.recursAt(berlin(2018, 12, 31, 9))); // belongs to 2019
+    QCOMPARE(everyOther.getNextDate(berlin(2018, 1, 1, 9)), berlin(2019, 12, 30, 9)); // week 1 of 2020
+}
+
+void RecurrenceRuleQueriesTest::fixedStepListLimit()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=SECONDLY", berlin(2024, 5, 6));
+    const QList<QDateTime> found = rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 7));
+    QCOMPARE(found.size(), Rule::Private::MaxFixedStepEntries);
+    QCOMPARE(found.last(), berlin(2024, 5, 6).addSecs(Rule::Private::MaxFixedStepEntries - 1));
+}
+
+void RecurrenceRuleQueriesTest::walkIntervalLimit()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;BYHOUR=9", berlin(2000, 1, 1, 9));
+    const QList<QDateTime> found = rule.timesInInterval(berlin(2000, 1, 1), berlin(2060, 1, 1));
+    QCOMPARE(found.size(), Rule::Private::MaxIntervals);
+    QCOMPARE(found.last(), berlin(2000, 1, 1, 9).addDays(Rule::Private::MaxIntervals - 1));
+    // Counting goes through the same walk.
+    QCOMPARE(rule.durationTo(berlin(2060, 1, 1)), Rule::Private::MaxIntervals);
+}
+
+void RecurrenceRuleQueriesTest::nextDateIntervalLimit()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", berlin(2024, 1, 1, 9));
+    QVERIFY(!rule.getNextDate(berlin(2024, 1, 1)).isValid());
+    QVERIFY(!rule.recursOn(QDate(2024, 2, 28), berlinZone()));
+    // Just within reach: 10001 intervals from the first one.
+    Rule yearly;
+    makeRule(yearly, "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", berlin(2001, 1, 1, 9));
+    QCOMPARE(yearly.getNextDate(berlin(2001, 1, 1)), berlin(2004, 2, 29, 9));
+}
+
+void RecurrenceRuleQueriesTest::hugeCount()
+{
+    // A count of millions with many occurrences per interval: the cache stops
+    // at its size limit, the end stays unknown, queries still answer.
+    QList<int> seconds;
+    for (int second = 0; second < 60; ++second) {
+        seconds.append(second);
+    }
+    Rule rule;
+    makeRule(rule, "FREQ=HOURLY;COUNT=2000000000", berlin(2024, 1, 1));
+    rule.setBySeconds(seconds);
+    rule.setByMinutes(seconds);
+    QVERIFY(!rule.endDt().isValid());
+    QCOMPARE(Rule::Private::get(&rule)->occurrenceCache.size(), Rule::Private::MaxCollected);
+    QCOMPARE(rule.getNextDate(berlin(2024, 1, 1, 5)), berlin(2024, 1, 1, 5, 0, 1));
+    QCOMPARE(rule.timesInInterval(berlin(2024, 1, 1), berlin(2024, 1, 1, 0, 0, 2)).size(), 3 + 1);
+}
+
+void RecurrenceRuleQueriesTest::untilBeforeStart()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;UNTIL=20240101T000000", berlin(2024, 5, 6, 9));
+    QVERIFY(rule.timesInInterval(berlin(2024, 1, 1), berlin(2025, 1, 1)).isEmpty());
+    QVERIFY(!rule.getNextDate(berlin(2024, 1, 1)).isValid());
+    QVERIFY(!rule.getPreviousDate(berlin(2025, 1, 1)).isValid());
+    QVERIFY(!rule.recursOn(QDate(2024, 5, 6), berlinZone()));
+    QVERIFY(!rule.recursAt(berlin(2024, 5, 6, 9)));
+    QCOMPARE(rule.durationTo(berlin(2025, 1, 1)), 0);
+}
+
+void RecurrenceRuleQueriesTest::invalidArguments()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY", berlin(2024, 5, 6, 9));
+    QVERIFY(rule.timesInInterval(QDateTime(), berlin(2025, 1, 1)).isEmpty());
+    QVERIFY(!rule.getNextDate(QDateTime()).isValid());
+    QVERIFY(!rule.getPreviousDate(QDateTime()).isValid());
+    QVERIFY(!rule.recursAt(QDateTime()));
+    QVERIFY(!rule.recursOn(QDate(), berlinZone()));
+    QVERIFY(!rule.recursOn(QDate(2024, 5, 7), QTimeZone()));
+    QVERIFY(rule.recurTimesOn(QDate(2024, 5, 7), QTimeZone()).isEmpty());
+    QCOMPARE(rule.durationTo(QDateTime()), 0);
+
+    // Without a valid start or period nothing recurs.
+    Rule noStart;
+    noStart.setRecurrenceType(Rule::PeriodDaily);
+    noStart.setDuration(3);
+    QVERIFY(noStart.timesInInterval(berlin(2024, 1, 1), berlin(2025, 1, 1)).isEmpty());
+    QVERIFY(!noStart.endDt().isValid());
+    QVERIFY(!noStart.getNextDate(berlin(2024, 1, 1)).isValid());
+    Rule none;
+    none.setStartDt(berlin(2024, 5, 6, 9));
+    QVERIFY(none.timesInInterval(berlin(2024, 1, 1), berlin(2025, 1, 1)).isEmpty());
+    QVERIFY(!none.recursAt(berlin(2024, 5, 6, 9)));
+    // Out-of-range values yield nothing.
+    Rule odd;
+    makeRule(odd, "FREQ=DAILY;BYHOUR=25;BYMINUTE=61", berlin(2024, 5, 6, 9));
+    QVERIFY(odd.timesInInterval(berlin(2024, 1, 1), berlin(2025, 1, 1)).isEmpty());
+    Rule farFuture;
+    makeRule(farFuture, "FREQ=YEARLY;INTERVAL=1000", berlin(9000, 5, 6, 9));
+    QCOMPARE(farFuture.timesInInterval(berlin(9000, 1, 1), berlin(9999, 12, 31)).size(), 1);
+    QVERIFY(!farFuture.getNextDate(berlin(9000, 5, 6, 9)).isValid());
+}
+
+void RecurrenceRuleQueriesTest::dateMatchesRules()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=WEEKLY", berlin(2024, 5, 8, 10)); // a Wednesday
+    QVERIFY(rule.dateMatchesRules(berlin(2024, 5, 15, 10)));
+    QVERIFY(rule.dateMatchesRules(berlin(2023, 1, 4, 10))); // before the start too
+    QVERIFY(!rule.dateMatchesRules(berlin(2024, 5, 15, 10, 0, 1)));
+    QVERIFY(!rule.dateMatchesRules(berlin(2024, 5, 16, 10)));
+    // Converted to the start's zone first.
+    QVERIFY(rule.dateMatchesRules(QDateTime(QDate(2024, 5, 15), QTime(8, 0), Qt::UTC)));
+}
+
+void RecurrenceRuleQueriesTest::streamingDropsTheCache()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;COUNT=3", berlin(2024, 5, 6, 9));
+    QCOMPARE(rule.endDt(), berlin(2024, 5, 8, 9));
+
+    Rule other;
+    makeRule(other, "FREQ=DAILY;COUNT=5", berlin(2024, 5, 6, 9));
+    const QByteArray bytes = ::streamBytes(static_cast<const Rule *>(&other));
+    const Rule *target = &rule;
+    QCOMPARE(readStreamBytes(bytes, target), QDataStream::Ok);
+    QCOMPARE(rule.endDt(), berlin(2024, 5, 10, 9));
+    QCOMPARE(rule.timesInInterval(berlin(2024, 5, 1), berlin(2024, 6, 1)).size(), 5);
+}
+
+void RecurrenceRuleQueriesTest::durationToDate()
+{
+    Rule rule;
+    makeRule(rule, "FREQ=DAILY;BYHOUR=9,23", berlin(2024, 5, 6, 9));
+    QCOMPARE(rule.durationTo(QDate(2024, 5, 6)), 2);
+    QCOMPARE(rule.durationTo(QDate(2024, 5, 7)), 4);
+    QCOMPARE(rule.durationTo(QDate(2024, 5, 5)), 0);
+}
+
+void RecurrenceRuleQueriesTest::otherTimeSpecifications()
+{
+    // A start in local time (Europe/Berlin here) expands in the system zone.
+    Rule local;
+    makeRule(local, "FREQ=DAILY;COUNT=3", QDateTime(QDate(2024, 3, 30), QTime(9, 0), Qt::LocalTime));
+    const QList<QDateTime> days = local.timesInInterval(berlin(2024, 3, 1), berlin(2024, 4, 30));
+    QCOMPARE(days, (QList<QDateTime> { berlin(2024, 3, 30, 9), berlin(2024, 3, 31, 9), berlin(2024, 4, 1, 9) }));
+    QCOMPARE(days.first().timeZone(), QTimeZone::systemTimeZone());
+
+    // A fixed offset.
+    const QDateTime offsetStart(QDate(2024, 3, 30), QTime(9, 0), Qt::OffsetFromUTC, 5 * 3600);
+    Rule offset;
+    makeRule(offset, "FREQ=WEEKLY;BYDAY=SA,SU", offsetStart);
+    QCOMPARE(offset.getNextDate(offsetStart), offsetStart.addDays(1));
+    QVERIFY(offset.recursAt(offsetStart.addDays(7)));
+    QVERIFY(!offset.recursAt(offsetStart.addDays(2)));
+}
+
+TEMPORA_TEST_MAIN_TZ(RecurrenceRuleQueriesTest, "Europe/Berlin")
+
+#include "tst_recurrencerule_queries.moc"
