@@ -10,7 +10,7 @@ namespace Tempora {
 
 /**
  * Reads one date-time in the library's own stream encoding (date, time, a
- * one-byte time-specification tag with its offset or zone id, and a date-only
+ * one-byte time-spec tag with its offset or zone id, and a date-only
  * flag) into @p dateTime. A tag that is not recognised leaves @p dateTime as it
  * was; the trailing flag is consumed in every case.
  */

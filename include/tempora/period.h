@@ -57,7 +57,7 @@ TEMPORA_EXPORT uint qHash(const Period &period);
 
 /**
  * Strict identity of two date-times: the same instant, the same time
- * specification and the same zone. The same instant in two zones, or UTC
+ * time spec and the same zone. The same instant in two zones, or UTC
  * against a zero offset, is not identical.
  */
 TEMPORA_EXPORT bool identical(QDateTime a, QDateTime b);

@@ -9,6 +9,11 @@ QSharedPointer<Incidence> Calendar::createException(
         return {};
     }
     QSharedPointer<Incidence> exception(incidence->clone());
+    // A read-only incidence gives a read-only clone, whose setters would
+    // refuse the recurrence id and leave a second master of the uid: the
+    // flag is set aside while the exception is built.
+    const bool readOnly = exception->isReadOnly();
+    exception->setReadOnly(false);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     exception->setCreated(now);
     exception->setLastModified(now);
@@ -29,6 +34,7 @@ QSharedPointer<Incidence> Calendar::createException(
         }
         exception->setDateTime(end, IncidenceBase::RoleEnd);
     }
+    exception->setReadOnly(readOnly);
     return exception;
 }
 

@@ -4,6 +4,25 @@
 
 namespace Tempora {
 
+namespace {
+
+// The stored incidence of the same type, uid and recurrence id, or null.
+QSharedPointer<Incidence> storedAs(const Calendar &calendar, const Incidence &incidence)
+{
+    switch (incidence.type()) {
+    case IncidenceBase::TypeEvent:
+        return calendar.event(incidence.uid(), incidence.recurrenceId());
+    case IncidenceBase::TypeTodo:
+        return calendar.todo(incidence.uid(), incidence.recurrenceId());
+    case IncidenceBase::TypeJournal:
+        return calendar.journal(incidence.uid(), incidence.recurrenceId());
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 // ---- Placement bookkeeping
 
 void Calendar::Private::place(const QSharedPointer<Incidence> &incidence, const QString &notebook)
@@ -107,15 +126,19 @@ void Calendar::clearNotebookAssociations()
     d->uidToNotebook.clear();
 }
 
-bool Calendar::setNotebook(const QSharedPointer<Incidence> &incidence, const QString &notebook)
+bool Calendar::setNotebook(const QSharedPointer<Incidence> &given, const QString &notebook)
 {
-    if (!incidence) {
+    if (!given) {
         return false;
     }
-    if (!notebook.isEmpty() && !this->incidence(incidence->uid(), incidence->recurrenceId())) {
+    // A copy of a stored incidence stands for the stored one, which is what
+    // gets placed: a copy must not be listed, nor the stored one left behind.
+    const QSharedPointer<Incidence> stored = storedAs(*this, *given);
+    if (!notebook.isEmpty() && !stored && !this->incidence(given->uid(), given->recurrenceId())) {
         qCWarning(logCategory) << "cannot set notebook until incidence has been added";
         return false;
     }
+    const QSharedPointer<Incidence> &incidence = stored ? stored : given;
     const QString uid = incidence->uid();
     const QString old = d->uidToNotebook.value(uid);
     if (!old.isEmpty() && old != notebook) {

@@ -23,7 +23,7 @@ bool isBefore(const QDateTime &a, const QDateTime &b)
     return !a.isValid() || a < b;
 }
 
-// dateTime as seen in the time zone (or time specification) of reference.
+// dateTime as seen in the time zone (or time spec) of reference.
 QDateTime inZoneOf(const QDateTime &dateTime, const QDateTime &reference)
 {
     switch (reference.timeSpec()) {

@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 MaxOccurrenceSpanDays = 3660;
 
 // reference with its date and clock time replaced, keeping its time zone or
-// specification.
+// time spec.
 QDateTime withDateAndTime(const QDateTime &reference, const QDate &date, const QTime &time)
 {
     QDateTime result = reference;

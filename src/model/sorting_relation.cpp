@@ -7,7 +7,7 @@ namespace Tempora {
 namespace {
 
 // The last moment of an all-day value's date, in the value's own time
-// specification (local time, UTC, offset or zone); a timed value ends where it
+// time spec (local time, UTC, offset or zone); a timed value ends where it
 // starts.
 QDateTime endOf(const QDateTime &dateTime, bool allDay)
 {
@@ -64,9 +64,9 @@ int relationFromLaterStart(const QDateTime &start1, const QDateTime &end1, const
 
 } // namespace
 
-// QDateTime compares instants whatever the time specifications, so the values
-// need no conversion to a common specification; each all-day end is taken
-// from the value in its own specification.
+// QDateTime compares instants whatever the time specs, so the values
+// need no conversion to a common time spec; each all-day end is taken
+// from the value in its own time spec.
 int compareDateTimes(const QDateTime &dateTime1, bool allDay1, const QDateTime &dateTime2, bool allDay2)
 {
     if (!allDay1 && !allDay2) {

@@ -12,7 +12,7 @@ namespace {
 // The most excluded candidates the next and previous searches step over.
 constexpr int MaxExcludedCandidates = 1000;
 
-// dt expressed in the time specification (and zone) of reference.
+// dt expressed in the time spec (and zone) of reference.
 QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
 {
     switch (reference.timeSpec()) {

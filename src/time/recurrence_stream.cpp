@@ -7,7 +7,7 @@ namespace Tempora {
 
 namespace {
 
-// Qt's own time-specification numbers in its QDateTime stream encoding.
+// Qt's own time-spec numbers in its QDateTime stream encoding.
 constexpr qint8 QtSpecLocal = 0;
 constexpr qint8 QtSpecUtc = 1;
 constexpr qint8 QtSpecOffset = 2;
@@ -42,7 +42,7 @@ QTimeZone readQtTimeZone(QDataStream &in)
 
 namespace {
 
-// Qt 5.0 wrote the UTC date and time and then its time-specification number.
+// Qt 5.0 wrote the UTC date and time and then its time-spec number.
 // Qt's own reader hands an unknown number to QDateTime unchecked, which
 // crashes; here anything but UTC, offset (written for offset 0 only) and zone
 // reads as local time, as Qt reads a zone spec.
@@ -60,7 +60,7 @@ QDateTime readQt50DateTime(QDataStream &in)
 }
 
 // Qt 4.0 to 5.1 (5.0 aside) wrote the date and time and then a number of
-// Qt's former specification: 2 UTC, 3 offset (always 0), 4 zone (read as
+// Qt's former time spec: 2 UTC, 3 offset (always 0), 4 zone (read as
 // local time), anything else local time. Before Qt 4.0 there was no number.
 QDateTime readQt4DateTime(QDataStream &in)
 {
@@ -81,7 +81,7 @@ QDateTime readQt4DateTime(QDataStream &in)
 } // namespace
 
 // Read by hand for every stream version: Qt's own reader opens a zone file
-// named by the stream and trusts the time-specification number it reads.
+// named by the stream and trusts the time-spec number it reads.
 QDateTime readQtDateTime(QDataStream &in)
 {
     if (in.version() == QDataStream::Qt_5_0) {

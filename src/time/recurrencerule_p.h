@@ -282,7 +282,7 @@ public:
     QVector<Occurrence> occurrencesIn(const Occurrence &from, const Occurrence &to, bool *incomplete) const;
     // The occurrences from `from` up to `to`, in the intervals that start no later than `limit`.
     QVector<Occurrence> walk(const Occurrence &from, const Occurrence &to, qint64 limitUtc) const;
-    // dateStart + k steps, in dateStart's own time specification.
+    // dateStart + k steps, in dateStart's own time spec.
     QDateTime fixedStepDateTime(qint64 utc) const;
     QDateTime answer(const Occurrence &occurrence) const;
     bool recursOnAllDay(const QDate &date) const;

@@ -78,7 +78,11 @@ template<typename List> QStringList uids(const List &list)
 class RefusingCalendar : public TestCalendar
 {
 public:
-    bool beginChange(const QSharedPointer<Incidence> &) override { return false; }
+    bool beginChange(const QSharedPointer<Incidence> &incidence) override
+    {
+        TestCalendar::beginChange(incidence);
+        return false;
+    }
 };
 
 } // namespace
@@ -116,10 +120,12 @@ private Q_SLOTS:
     void sortJournals();
     void createException();
     void createExceptionTimed();
+    void createExceptionOfReadOnly();
     void shiftTimesIncludesHidden();
     void changedIncidence();
     void collectsTimeZones();
     void flags();
+    void alarmsTo();
 };
 
 void CalendarTest::namespaceEnumerations()
@@ -438,6 +444,11 @@ void CalendarTest::deleteReturnsTypedResult()
     QVERIFY(!calendar.deleteIncidence(held));
     QVERIFY(calendar.deleteIncidence(todo));
     QVERIFY(calendar.rawIncidences().isEmpty());
+    // Each delete is bracketed by a change, also one that finds nothing.
+    QCOMPARE(calendar.changes,
+        (QStringList { QStringLiteral("begin:stranger"), QStringLiteral("end:stranger"), QStringLiteral("begin:held"),
+            QStringLiteral("end:held"), QStringLiteral("begin:held"), QStringLiteral("end:held"),
+            QStringLiteral("begin:todo"), QStringLiteral("end:todo") }));
 }
 
 void CalendarTest::deleteRefusedByBeginChange()
@@ -447,6 +458,8 @@ void CalendarTest::deleteRefusedByBeginChange()
     calendar.addIncidence(event);
     QVERIFY(!calendar.deleteIncidence(event));
     QCOMPARE(calendar.rawEvents().size(), 1);
+    // A refused change is not ended.
+    QCOMPARE(calendar.changes, QStringList { QStringLiteral("begin:e") });
 }
 
 void CalendarTest::lookups()
@@ -689,6 +702,29 @@ void CalendarTest::createExceptionTimed()
     QVERIFY(!todoException.staticCast<Todo>()->hasDueDate());
 }
 
+void CalendarTest::createExceptionOfReadOnly()
+{
+    const auto master = makeEvent(QStringLiteral("m"), QString(), utc(2024, 3, 1, 9), utc(2024, 3, 1, 10));
+    master->setRevision(2);
+    master->recurrence()->setDaily(1);
+    master->setReadOnly(true);
+
+    // The exception is complete, not a second master of the uid, and
+    // read-only like the incidence it comes from.
+    const auto exception = Calendar::createException(master, utc(2024, 3, 4, 9), true);
+    QVERIFY(exception);
+    QCOMPARE(exception->recurrenceId(), utc(2024, 3, 4, 9));
+    QVERIFY(exception->thisAndFuture());
+    QCOMPARE(exception->revision(), 0);
+    QVERIFY(!exception->recurs());
+    QCOMPARE(exception->dtStart(), utc(2024, 3, 4, 9));
+    QCOMPARE(exception.staticCast<Event>()->dtEnd(), utc(2024, 3, 4, 10));
+    QCOMPARE(exception->created(), exception->lastModified());
+    QVERIFY(exception->isReadOnly());
+    QVERIFY(master->isReadOnly());
+    QVERIFY(master->recurs());
+}
+
 void CalendarTest::shiftTimesIncludesHidden()
 {
     TestCalendar calendar;
@@ -783,6 +819,18 @@ void CalendarTest::flags()
     calendar.addIncidence(event);
     calendar.deleteIncidence(event);
     QVERIFY(!calendar.deleted(QStringLiteral("e")));
+}
+
+void CalendarTest::alarmsTo()
+{
+    TestCalendar calendar;
+    const QDateTime to = utc(2024, 6, 1, 12);
+    calendar.alarmsTo(to);
+    // From the first moment of 1900 in local time, blocked alarms included.
+    QCOMPARE(calendar.lastAlarmsQuery.from, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime));
+    QCOMPARE(calendar.lastAlarmsQuery.from.timeSpec(), Qt::LocalTime);
+    QCOMPARE(calendar.lastAlarmsQuery.to, to);
+    QVERIFY(!calendar.lastAlarmsQuery.excludeBlockedAlarms);
 }
 
 TEMPORA_TEST_MAIN_TZ(CalendarTest, "America/New_York")

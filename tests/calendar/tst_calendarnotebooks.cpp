@@ -57,6 +57,7 @@ private Q_SLOTS:
     void exceptionCannotMove();
     void unplace();
     void unplaceMasterWithExceptions();
+    void placeThroughCopy();
     void deleteRemovesPlacements();
     void deleteNotebookKeepsPlacements();
     void duplicates();
@@ -261,6 +262,31 @@ void CalendarNotebookTest::unplaceMasterWithExceptions()
     QVERIFY(calendar.notebooks().isEmpty());
     QVERIFY(calendar.incidences(QString()).isEmpty());
     QVERIFY(calendar.notebook(QStringLiteral("m")).isEmpty());
+}
+
+void CalendarNotebookTest::placeThroughCopy()
+{
+    TestCalendar calendar;
+    calendar.addNotebook(QStringLiteral("a"), false);
+    const auto stored = makeEvent(QStringLiteral("e"), QStringLiteral("stored"));
+    calendar.addIncidence(stored);
+    calendar.setNotebook(stored, QStringLiteral("a"));
+    const QSharedPointer<Incidence> copy(stored->clone());
+    copy->setSummary(QStringLiteral("copy"));
+
+    // A copy with the uid of a stored incidence places the stored one.
+    QVERIFY(calendar.setNotebook(copy, QStringLiteral("b")));
+    QCOMPARE(calendar.incidences(QString()), Calendar::IncidenceList { stored });
+    QCOMPARE(calendar.notebooks(), QStringList { QStringLiteral("b") });
+    QCOMPARE(calendar.notebook(stored), QStringLiteral("b"));
+
+    QVERIFY(calendar.setNotebook(stored, QStringLiteral("a")));
+    QVERIFY(!calendar.isVisible(stored));
+    // Taken out through the copy, the stored one leaves its hidden notebook.
+    QVERIFY(calendar.setNotebook(copy, QString()));
+    QVERIFY(calendar.incidences(QString()).isEmpty());
+    QVERIFY(calendar.notebooks().isEmpty());
+    QVERIFY(calendar.isVisible(stored));
 }
 
 void CalendarNotebookTest::deleteRemovesPlacements()

@@ -154,9 +154,23 @@ bool TestCalendar::deleteIncidenceInstances(const QSharedPointer<Incidence> &inc
     return removeInstances(incidence);
 }
 
-QVector<QSharedPointer<Alarm>> TestCalendar::alarms(const QDateTime &, const QDateTime &, bool) const
+QVector<QSharedPointer<Alarm>> TestCalendar::alarms(
+    const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms) const
 {
+    lastAlarmsQuery = { from, to, excludeBlockedAlarms };
     return {};
+}
+
+bool TestCalendar::beginChange(const QSharedPointer<Incidence> &incidence)
+{
+    changes.append(QStringLiteral("begin:") + (incidence ? incidence->uid() : QString()));
+    return Calendar::beginChange(incidence);
+}
+
+bool TestCalendar::endChange(const QSharedPointer<Incidence> &incidence)
+{
+    changes.append(QStringLiteral("end:") + (incidence ? incidence->uid() : QString()));
+    return Calendar::endChange(incidence);
 }
 
 void TestCalendar::incidenceUpdate(const QString &, const QDateTime &)

@@ -31,6 +31,18 @@ public:
     int timeZoneChanges = 0;
     QTimeZone lastTimeZone;
 
+    // The arguments of the last alarms() query (which finds nothing here).
+    struct AlarmsQuery
+    {
+        QDateTime from;
+        QDateTime to;
+        bool excludeBlockedAlarms = true;
+    };
+    mutable AlarmsQuery lastAlarmsQuery;
+
+    // The changes begun and ended through beginChange() and endChange().
+    QStringList changes;
+
     void close() override;
     bool deleteIncidenceInstances(const QSharedPointer<Tempora::Incidence> &incidence) override;
 
@@ -90,6 +102,9 @@ public:
 
     QVector<QSharedPointer<Tempora::Alarm>> alarms(
         const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms = false) const override;
+
+    bool beginChange(const QSharedPointer<Tempora::Incidence> &incidence) override;
+    bool endChange(const QSharedPointer<Tempora::Incidence> &incidence) override;
 
     void incidenceUpdate(const QString &uid, const QDateTime &recurrenceId) override;
 

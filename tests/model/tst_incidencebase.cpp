@@ -368,7 +368,7 @@ void TestIncidenceBaseClass::equality()
     c.setUrl(QUrl(QStringLiteral("x:y")));
     QVERIFY(a != c);
     TestIncidenceBase d(a);
-    d.setDtStart(Start.toOffsetFromUtc(3600)); // the same instant, another time specification
+    d.setDtStart(Start.toOffsetFromUtc(3600)); // the same instant, another time spec
     QVERIFY(a != d);
     TestIncidenceBase e(a);
     e.addAttendee(Attendee(QStringLiteral("Bob"), QStringLiteral("bob@example.org")));

@@ -708,7 +708,7 @@ void RecurrenceTest::qtDateTimeReader()
     }
 }
 
-// The time-specification number of a damaged image is not handed to QDateTime
+// The time-spec number of a damaged image is not handed to QDateTime
 // unchecked (Qt's own reader crashes on some): the date-time reads as local
 // time and the rest of the image from the right place.
 void RecurrenceTest::qtDateTimeReaderOddSpecs_data()

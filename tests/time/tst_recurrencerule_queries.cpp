@@ -93,7 +93,7 @@ void RecurrenceRuleQueriesTest::fixedStep()
 
 void RecurrenceRuleQueriesTest::fixedStepKeepsTimeSpecification()
 {
-    // Plain steps from the start keep the start's own specification.
+    // Plain steps from the start keep the start's own time spec.
     Rule rule;
     makeRule(rule, "FREQ=MINUTELY;INTERVAL=30", QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC));
     const QDateTime next = rule.getNextDate(QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC));
