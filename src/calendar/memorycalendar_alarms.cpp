@@ -1,0 +1,94 @@
+#include "calendar/memorycalendar_p.h"
+
+#include <tempora/event.h>
+#include <tempora/todo.h>
+
+namespace Tempora {
+
+namespace {
+
+// Slack around the range for times recorded in the index.
+constexpr qint64 AlarmSlackMs = MSecsPerDay;
+
+bool contributes(const StoredIncidence &stored)
+{
+    return stored.type != IncidenceBase::TypeTodo || !static_cast<const Todo &>(*stored.incidence).isCompleted();
+}
+
+} // namespace
+
+// Events, then uncompleted to-dos. Non-recurring incidences are found through
+// the alarm index by the span of their firings; recurring ones are asked
+// unless their first trigger lies after the range or their recurrence ended
+// too long before it.
+QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(const QDateTime &from, const QDateTime &to,
+                                                      bool excludeBlockedAlarms) const
+{
+    Q_UNUSED(excludeBlockedAlarms);
+    QVector<QSharedPointer<Alarm>> result;
+    const bool bounded = from.isValid() && to.isValid();
+    if (bounded && to < from) {
+        return result;
+    }
+    const qint64 fromMs = bounded ? from.toMSecsSinceEpoch() : 0;
+    const qint64 toMs = bounded ? to.toMSecsSinceEpoch() : 0;
+    for (const IncidenceBase::IncidenceType type : {IncidenceBase::TypeEvent, IncidenceBase::TypeTodo}) {
+        const bool events = type == IncidenceBase::TypeEvent;
+        if (!bounded) {
+            // Nothing to compare the index with: every incidence is asked.
+            for (const StoredIncidence *stored : d->incidences[type]) {
+                if (!contributes(*stored)) {
+                    continue;
+                }
+                if (stored->incidence->recurs()) {
+                    appendRecurringAlarms(result, stored->incidence, from, to);
+                } else {
+                    appendAlarms(result, stored->incidence, from, to);
+                }
+            }
+            continue;
+        }
+        const AlarmIndex &index = d->alarmTimes[events ? 0 : 1];
+        for (auto it = index.lower_bound(fromMs - MaxIndexedAlarmSpan - AlarmSlackMs);
+             it != index.end() && it->first <= toMs + AlarmSlackMs; ++it) {
+            const StoredIncidence &stored = *it->second;
+            if (stored.lastFiringMs >= fromMs - AlarmSlackMs && contributes(stored)) {
+                appendAlarms(result, stored.incidence, from, to);
+            }
+        }
+        for (const StoredIncidence *stored : d->sets[events ? WideAlarmedEvents : WideAlarmedTodos].items()) {
+            if (contributes(*stored)) {
+                appendAlarms(result, stored->incidence, from, to);
+            }
+        }
+        for (const StoredIncidence *stored :
+             d->sets[events ? RecurringAlarmedEvents : RecurringAlarmedTodos].items()) {
+            if (stored->firstTriggerMs != NoTime && stored->incidence->recurs()) {
+                if (stored->firstTriggerMs > toMs) {
+                    continue;
+                }
+                if (!stored->boundsKnown) {
+                    d->computeBounds(*stored);
+                }
+                if (stored->recurrenceEndMs != NoTime && stored->recurrenceEndMs + stored->firingReachMs < fromMs) {
+                    continue;
+                }
+                if (!d->mayFireBetween(*stored, fromMs - stored->firingReachMs, toMs - stored->firingLeadMs)) {
+                    continue;
+                }
+            }
+            if (!contributes(*stored)) {
+                continue;
+            }
+            // A recurrence dropped without a notification leaves a one-off incidence.
+            if (stored->incidence->recurs()) {
+                appendRecurringAlarms(result, stored->incidence, from, to);
+            } else {
+                appendAlarms(result, stored->incidence, from, to);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace Tempora

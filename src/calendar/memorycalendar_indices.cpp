@@ -1,0 +1,396 @@
+#include "calendar/memorycalendar_p.h"
+
+#include <tempora/event.h>
+#include <tempora/todo.h>
+
+#include <algorithm>
+
+namespace Tempora {
+
+namespace {
+
+// Slack for day-counted durations across DST changes.
+constexpr qint64 HourMs = 3600000;
+
+// Bounds, in milliseconds, of how far a duration moves a date-time.
+qint64 upperMs(const Duration &duration)
+{
+    const qint64 value = duration.value();
+    if (!duration.isDaily()) {
+        return value * 1000;
+    }
+    return value * (value >= 0 ? MSecsPerDay + HourMs : MSecsPerDay - HourMs);
+}
+
+qint64 lowerMs(const Duration &duration)
+{
+    return -upperMs(-duration);
+}
+
+CandidateSet alarmSet(IncidenceBase::IncidenceType type, bool recurs)
+{
+    if (type == IncidenceBase::TypeEvent) {
+        return recurs ? RecurringAlarmedEvents : WideAlarmedEvents;
+    }
+    return recurs ? RecurringAlarmedTodos : WideAlarmedTodos;
+}
+
+} // namespace
+
+void RecordSet::insert(StoredIncidence *stored)
+{
+    int &slot = stored->slots[m_id];
+    if (slot >= 0) {
+        return;
+    }
+    slot = int(m_items.size());
+    m_items.push_back(stored);
+    if (m_withCursors) {
+        RecurrenceCursor cursor;
+        cursor.multiDay = stored->multiDay;
+        cursor.multiDayLength = stored->multiDayLength;
+        cursor.eventStartMs = stored->startMs;
+        cursor.eventEndMs = stored->endMs;
+        m_cursors.push_back(cursor);
+    }
+}
+
+void RecordSet::remove(StoredIncidence *stored)
+{
+    int &slot = stored->slots[m_id];
+    if (slot < 0) {
+        return;
+    }
+    StoredIncidence *last = m_items.back();
+    m_items[size_t(slot)] = last;
+    last->slots[m_id] = slot;
+    m_items.pop_back();
+    if (m_withCursors) {
+        m_cursors[size_t(slot)] = m_cursors.back();
+        m_cursors.pop_back();
+    }
+    slot = -1;
+}
+
+void RecordSet::clear()
+{
+    for (StoredIncidence *stored : m_items) {
+        stored->slots[m_id] = -1;
+    }
+    m_items.clear();
+    m_cursors.clear();
+}
+
+MemoryCalendar::Private::Private(MemoryCalendar *calendar)
+    : calendar(calendar)
+    , zone(calendar->timeZone())
+{
+    for (int id = 0; id < CandidateSetCount; ++id) {
+        sets[size_t(id)].setId(CandidateSet(id), id == RecurringEvents || id == RecurringTodos || id == MultiDayEvents);
+    }
+}
+
+StoredIncidence *MemoryCalendar::Private::stored(const Incidence *incidence) const
+{
+    const auto found = records.find(incidence);
+    return found == records.end() ? nullptr : found->second.get();
+}
+
+bool MemoryCalendar::Private::answers(const Incidence &incidence, const QDateTime &recurrenceId)
+{
+    return recurrenceId.isNull() ? !incidence.hasRecurrenceId() : incidence.recurrenceId() == recurrenceId;
+}
+
+StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, const QDateTime &recurrenceId) const
+{
+    if (!storableType(type)) {
+        return nullptr;
+    }
+    const auto &index = incidences[size_t(type)];
+    for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
+        if (answers(*it.value()->incidence, recurrenceId)) {
+            return it.value();
+        }
+    }
+    return nullptr;
+}
+
+QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(int type, const QString &uid,
+                                                                const QDateTime &recurrenceId) const
+{
+    const auto &index = deletedIncidences[size_t(type)];
+    for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
+        if (answers(*it.value(), recurrenceId)) {
+            return it.value();
+        }
+    }
+    return QSharedPointer<Incidence>();
+}
+
+QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid,
+                                                              const QDateTime &recurrenceId) const
+{
+    QVector<StoredIncidence *> found;
+    for (int type = 0; type < IncidenceBase::TypeFreeBusy; ++type) {
+        const auto &index = incidences[size_t(type)];
+        for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
+            if (answers(*it.value()->incidence, recurrenceId)) {
+                found.append(it.value());
+            }
+        }
+    }
+    return found;
+}
+
+qint64 MemoryCalendar::Private::dayOf(const QDateTime &dateTime) const
+{
+    return dateTime.toTimeZone(zone).date().toJulianDay();
+}
+
+// ---- Filing
+
+StoredIncidence *MemoryCalendar::Private::file(const QSharedPointer<Incidence> &incidence)
+{
+    if (stored(incidence.data())) {
+        return nullptr;
+    }
+    auto record = std::make_unique<StoredIncidence>();
+    StoredIncidence *stored = record.get();
+    stored->incidence = incidence;
+    stored->type = incidence->type();
+    records.emplace(incidence.data(), std::move(record));
+    fileUid(stored);
+    fileIdentifier(stored);
+    insertDateEntry(stored);
+    classify(stored);
+    return stored;
+}
+
+void MemoryCalendar::Private::unfile(StoredIncidence *stored)
+{
+    removeDateEntry(stored);
+    unclassify(stored);
+    unfileUid(stored);
+    unfileIdentifier(stored);
+    updating.remove(stored);
+    records.erase(stored->incidence.data());
+}
+
+void MemoryCalendar::Private::refile(StoredIncidence *stored)
+{
+    removeDateEntry(stored);
+    unclassify(stored);
+    const Incidence &incidence = *stored->incidence;
+    if (incidence.uid() != stored->uid) {
+        unfileUid(stored);
+        fileUid(stored);
+    }
+    if (incidence.instanceIdentifier() != stored->identifier) {
+        unfileIdentifier(stored);
+        fileIdentifier(stored);
+    }
+    insertDateEntry(stored);
+    classify(stored);
+}
+
+void MemoryCalendar::Private::fileUid(StoredIncidence *stored)
+{
+    stored->uid = stored->incidence->uid();
+    incidences[size_t(stored->type)].insert(stored->uid, stored);
+}
+
+void MemoryCalendar::Private::unfileUid(StoredIncidence *stored)
+{
+    incidences[size_t(stored->type)].remove(stored->uid, stored);
+}
+
+void MemoryCalendar::Private::fileIdentifier(StoredIncidence *stored)
+{
+    stored->identifier = stored->incidence->instanceIdentifier();
+    incidencesByIdentifier.insert(stored->identifier, stored);
+}
+
+// The identifier's entry goes only when it names this record; another stored
+// incidence filed under the same identifier (same uid and recurrence id)
+// takes its place, so that it stays reachable.
+void MemoryCalendar::Private::unfileIdentifier(StoredIncidence *stored)
+{
+    const auto entry = incidencesByIdentifier.find(stored->identifier);
+    if (entry == incidencesByIdentifier.end() || entry.value() != stored) {
+        return;
+    }
+    incidencesByIdentifier.erase(entry);
+    for (int type = 0; type < IncidenceBase::TypeFreeBusy; ++type) {
+        const auto &index = incidences[size_t(type)];
+        for (auto it = index.constFind(stored->uid); it != index.cend() && it.key() == stored->uid; ++it) {
+            StoredIncidence *other = it.value();
+            if (other != stored && other->identifier == stored->identifier) {
+                incidencesByIdentifier.insert(other->identifier, other);
+                return;
+            }
+        }
+    }
+}
+
+void MemoryCalendar::Private::removeDateEntry(StoredIncidence *stored)
+{
+    if (stored->dated) {
+        incidencesForDate[size_t(stored->type)].erase(stored->dateEntry);
+        stored->dated = false;
+    }
+}
+
+void MemoryCalendar::Private::insertDateEntry(StoredIncidence *stored)
+{
+    removeDateEntry(stored);
+    const QDateTime dateTime = stored->incidence->dateTime(IncidenceBase::RoleDateIndex);
+    if (!dateTime.isValid()) {
+        return;
+    }
+    stored->dateEntry = incidencesForDate[size_t(stored->type)].emplace(dayOf(dateTime), stored);
+    stored->dated = true;
+}
+
+void MemoryCalendar::Private::refileDates()
+{
+    for (auto &entry : records) {
+        StoredIncidence *stored = entry.second.get();
+        const bool wasDated = stored->dated;
+        insertDateEntry(stored);
+        if (stored->dated != wasDated) {
+            unclassify(stored);
+            classify(stored);
+        }
+    }
+}
+
+void MemoryCalendar::Private::clear()
+{
+    for (auto &index : incidences) {
+        index.clear();
+    }
+    incidencesByIdentifier.clear();
+    for (auto &index : deletedIncidences) {
+        index.clear();
+    }
+    for (auto &index : incidencesForDate) {
+        index.clear();
+    }
+    for (auto &index : alarmTimes) {
+        index.clear();
+    }
+    for (auto &set : sets) {
+        set.clear();
+    }
+    updating.clear();
+    records.clear();
+}
+
+// ---- Candidate groups
+
+void MemoryCalendar::Private::classify(StoredIncidence *stored)
+{
+    const Incidence &incidence = *stored->incidence;
+    const bool recurs = incidence.recurs();
+    stored->boundsKnown = false;
+    stored->window.reset();
+    if (stored->type == IncidenceBase::TypeEvent) {
+        const auto &event = static_cast<const Event &>(incidence);
+        stored->startMs = msecs(event.dtStart());
+        stored->endMs = msecs(event.dtEnd());
+        stored->multiDay = event.isMultiDay();
+        stored->multiDayLength = stored->multiDay ? event.dtStart().date().daysTo(event.dtEnd().date()) : 0;
+        if (recurs) {
+            sets[RecurringEvents].insert(stored);
+        } else if (stored->multiDay) {
+            sets[MultiDayEvents].insert(stored);
+        } else if (!stored->dated) {
+            sets[UndatedEvents].insert(stored);
+        }
+    } else if (stored->type == IncidenceBase::TypeTodo && recurs) {
+        sets[RecurringTodos].insert(stored);
+    }
+    if (stored->type == IncidenceBase::TypeEvent || stored->type == IncidenceBase::TypeTodo) {
+        classifyAlarms(stored, recurs);
+    }
+}
+
+void MemoryCalendar::Private::unclassify(StoredIncidence *stored)
+{
+    for (auto &set : sets) {
+        set.remove(stored);
+    }
+    if (stored->alarmTimed) {
+        alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1].erase(stored->alarmEntry);
+        stored->alarmTimed = false;
+    }
+}
+
+// Recurring incidences with alarms: the earliest first trigger and the
+// farthest firing after an occurrence's start. Non-recurring ones: the span
+// of all firings, which places them in the alarm index. An alarm whose times
+// cannot be bounded sends the incidence to the group asked every time.
+void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recurs)
+{
+    const Incidence &incidence = *stored->incidence;
+    const QVector<QSharedPointer<Alarm>> alarms = incidence.alarms();
+    if (alarms.isEmpty()) {
+        return;
+    }
+    if (recurs) {
+        qint64 first = std::numeric_limits<qint64>::max();
+        qint64 lead = std::numeric_limits<qint64>::max();
+        qint64 reach = std::numeric_limits<qint64>::min();
+        bool bounded = true;
+        for (const QSharedPointer<Alarm> &alarm : alarms) {
+            if (!alarm) {
+                continue;
+            }
+            if (alarm->hasTime()) {
+                bounded = false;
+                continue;
+            }
+            const bool endOffset = alarm->hasEndOffset();
+            const Duration offset = endOffset ? alarm->endOffset() : alarm->startOffset();
+            const QDateTime base = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
+            const QDateTime trigger = offset.end(base);
+            if (!trigger.isValid()) {
+                continue; // no trigger can be computed: the alarm never fires
+            }
+            first = std::min(first, trigger.toMSecsSinceEpoch());
+            const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
+            const qint64 repetitions = alarm->repeatCount() > 0 && alarm->snoozeTime().value() > 0
+                ? upperMs(alarm->duration())
+                : 0;
+            lead = std::min(lead, lowerMs(offset) + lowerMs(span) - MSecsPerDay);
+            reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + MSecsPerDay);
+        }
+        const bool known = bounded && reach != std::numeric_limits<qint64>::min();
+        stored->firstTriggerMs = known ? first : NoTime;
+        stored->firingLeadMs = known ? lead : NoTime;
+        stored->firingReachMs = known ? reach : NoTime;
+        sets[alarmSet(stored->type, true)].insert(stored);
+        return;
+    }
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    qint64 latest = std::numeric_limits<qint64>::min();
+    for (const QSharedPointer<Alarm> &alarm : alarms) {
+        const QDateTime time = alarm ? alarm->time() : QDateTime();
+        const QDateTime end = alarm ? alarm->endTime() : QDateTime();
+        if (!time.isValid() || !end.isValid()) {
+            sets[alarmSet(stored->type, false)].insert(stored);
+            return;
+        }
+        earliest = std::min(earliest, time.toMSecsSinceEpoch());
+        latest = std::max({latest, time.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
+    }
+    if (latest - earliest > MaxIndexedAlarmSpan) {
+        sets[alarmSet(stored->type, false)].insert(stored);
+        return;
+    }
+    stored->lastFiringMs = latest;
+    stored->alarmEntry = alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1].emplace(earliest, stored);
+    stored->alarmTimed = true;
+}
+
+} // namespace Tempora

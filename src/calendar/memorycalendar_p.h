@@ -1,0 +1,282 @@
+#ifndef TEMPORA_MEMORYCALENDAR_P_H
+#define TEMPORA_MEMORYCALENDAR_P_H
+
+#include <tempora/memorycalendar.h>
+
+#include <QDate>
+#include <QHash>
+#include <QMultiHash>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QTimeZone>
+
+#include <array>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Tempora {
+
+struct StoredIncidence;
+
+// Incidences filed by a day (Julian day number), ordered, so that both one
+// date and a range of dates are found without a scan.
+using DateIndex = std::multimap<qint64, StoredIncidence *>;
+// Non-recurring incidences with alarms, by the earliest firing of their alarms
+// (milliseconds since the epoch).
+using AlarmIndex = std::multimap<qint64, StoredIncidence *>;
+
+// The groups of incidences that the date and alarm queries must examine one
+// by one, kept apart so that the queries do not walk the whole calendar.
+enum CandidateSet {
+    RecurringEvents,
+    RecurringTodos,
+    MultiDayEvents, // multi-day events that do not recur
+    UndatedEvents, // events that neither recur, span several days nor have a date entry
+    RecurringAlarmedEvents,
+    RecurringAlarmedTodos,
+    WideAlarmedEvents, // non-recurring events whose alarm firings cannot be placed in the alarm index
+    WideAlarmedTodos,
+    CandidateSetCount,
+};
+
+constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+
+// The occurrences a recurrence may have within a span of days, as listed by
+// its rules, dates and date-times with no exception taken away: every true
+// occurrence is among them. The date queries ask the recurrence itself only
+// about days on which one of these falls.
+struct OccurrenceWindow {
+    qint64 firstDay = 0; // UTC days covered, as Julian day numbers
+    qint64 lastDay = -1;
+    bool complete = false; // false: the rules could not be listed in full
+    // The recurrence has nothing but rules starting at its own start: an
+    // occurrence listed well inside a day (timed), or on the date (all-day),
+    // then answers for the day.
+    bool rulesOnly = false;
+    bool allDay = false;
+    std::vector<qint64> instants; // milliseconds since the epoch, ascending
+    std::vector<qint64> days; // their dates in the recurrence's own zone, ascending
+};
+constexpr qint64 MSecsPerDay = 86400000;
+constexpr qint64 EpochDay = 2440588; // Julian day of 1 January 1970
+// Non-recurring incidences whose alarm firings spread over more than this go
+// to a group that every alarm query asks, so that the alarm index can be
+// searched from a fixed distance before the range.
+constexpr qint64 MaxIndexedAlarmSpan = 7 * MSecsPerDay;
+
+// The time a date takes in a zone: from its midnight up to (excluding) the
+// next, in milliseconds since the epoch. Not exact when it only bounds that
+// time (several days, or a date whose midnight the zone skips).
+struct DaySpan {
+    qint64 start;
+    qint64 end;
+    bool exact;
+};
+
+// What the listed occurrences tell of a day: no occurrence, surely one, or
+// the recurrence itself must be asked.
+enum class Occurrence {
+    None,
+    Certain,
+    Possible,
+};
+
+// One stored incidence and everything the calendar recorded about it when it
+// last filed it. The records keep the calendar's own view: where the
+// incidence's entries are, so that they are removed exactly even when the
+// incidence changed in between, and a few times in milliseconds since the
+// epoch for quick refusals in the queries (NoTime where unknown).
+struct StoredIncidence {
+    QSharedPointer<Incidence> incidence;
+    IncidenceBase::IncidenceType type = IncidenceBase::TypeEvent;
+    QString uid; // key of its uid-index entry
+    QString identifier; // instance identifier it was filed under
+
+    bool dated = false;
+    DateIndex::iterator dateEntry;
+    bool alarmTimed = false;
+    AlarmIndex::iterator alarmEntry;
+    std::array<int, CandidateSetCount> slots;
+
+    // Events: start and end; for recurring ones whether they span several
+    // days and the number of days from the date of the start to that of the
+    // end.
+    qint64 startMs = NoTime;
+    qint64 endMs = NoTime;
+    bool multiDay = false;
+    qint64 multiDayLength = 0;
+    // Non-recurring incidences with alarms: the last firing of any alarm.
+    qint64 lastFiringMs = NoTime;
+    // Recurring incidences with alarms: the earliest first trigger, and how
+    // far from an occurrence's start its firings can lie, at the earliest and
+    // at the latest (NoTime: unknown, so the incidence is always asked).
+    qint64 firstTriggerMs = NoTime;
+    qint64 firingLeadMs = NoTime;
+    qint64 firingReachMs = NoTime;
+
+    // Recurring incidences: the span of the recurrence, computed on first use
+    // after each change (from const queries).
+    mutable bool boundsKnown = false;
+    mutable qint64 recurrenceStartMs = NoTime;
+    mutable qint64 recurrenceEndMs = NoTime; // NoTime: no computable end
+    mutable QDate recurrenceEndDate; // the recurrence's endDate()
+    mutable int recurrenceDuration = 0; // the recurrence's duration()
+    mutable std::unique_ptr<OccurrenceWindow> window; // filled by the date queries
+
+    StoredIncidence() { slots.fill(-1); }
+};
+
+// What a date query last learnt about a recurring incidence, kept beside the
+// set's walk so that an incidence without an occurrence near the asked day is
+// passed over without touching the incidence or its listed occurrences.
+struct RecurrenceCursor {
+    // Copied from the record when it joins the set.
+    bool multiDay = false;
+    qint64 multiDayLength = 0;
+    qint64 eventStartMs = NoTime;
+    qint64 eventEndMs = NoTime;
+    // The record's window as last looked at; it lives as long as the cursor
+    // (a record that is filed again joins its sets with new cursors).
+    const OccurrenceWindow *window = nullptr;
+
+    bool boundsKnown = false;
+    qint64 startMs = NoTime; // the recurrence's bounds, as in the record
+    qint64 endMs = NoTime;
+    qint64 firstDay = 0; // the days of the record's occurrence window
+    qint64 lastDay = -1;
+    bool complete = false;
+    bool rulesOnly = false;
+    bool allDay = false;
+    // No listed instant lies from instantFrom up to (excluding) nextInstant,
+    // and no listed date from dayFrom up to nextDay.
+    qint64 instantFrom = std::numeric_limits<qint64>::max();
+    qint64 nextInstant = 0;
+    qint64 dayFrom = std::numeric_limits<qint64>::max();
+    qint64 nextDay = 0;
+};
+
+// A set of records in a vector: constant-time insertion and removal (each
+// record knows its slot), and a compact walk; sets of recurring incidences
+// keep a cursor per record alongside.
+class RecordSet
+{
+public:
+    explicit RecordSet(CandidateSet id = RecurringEvents)
+        : m_id(id)
+    {
+    }
+    void setId(CandidateSet id, bool withCursors)
+    {
+        m_id = id;
+        m_withCursors = withCursors;
+    }
+    void insert(StoredIncidence *stored);
+    void remove(StoredIncidence *stored);
+    void clear();
+    const std::vector<StoredIncidence *> &items() const { return m_items; }
+    // Filled by const queries.
+    RecurrenceCursor &cursor(size_t index) const { return m_cursors[index]; }
+
+private:
+    CandidateSet m_id;
+    bool m_withCursors = false;
+    std::vector<StoredIncidence *> m_items;
+    mutable std::vector<RecurrenceCursor> m_cursors;
+};
+
+class MemoryCalendar::Private
+{
+public:
+    static constexpr int TypeCount = 4;
+
+    explicit Private(MemoryCalendar *calendar);
+
+    // ---- Lookups
+    StoredIncidence *stored(const Incidence *incidence) const;
+    // The lookup rule over the uid index of a type.
+    StoredIncidence *lookup(int type, const QString &uid, const QDateTime &recurrenceId) const;
+    QSharedPointer<Incidence> lookupDeleted(int type, const QString &uid, const QDateTime &recurrenceId) const;
+    // Every stored incidence of any type answering to (uid, recurrence id).
+    QVector<StoredIncidence *> answering(const QString &uid, const QDateTime &recurrenceId) const;
+    static bool answers(const Incidence &incidence, const QDateTime &recurrenceId);
+    static bool storableType(int type) { return type >= 0 && type < IncidenceBase::TypeFreeBusy; }
+
+    // ---- Filing (memorycalendar_indices.cpp)
+    StoredIncidence *file(const QSharedPointer<Incidence> &incidence);
+    void unfile(StoredIncidence *stored);
+    // Follows a change: uid, identifier, date entry and candidate groups.
+    void refile(StoredIncidence *stored);
+    void removeDateEntry(StoredIncidence *stored);
+    void insertDateEntry(StoredIncidence *stored);
+    void refileDates();
+    void clear();
+
+    // ---- Time helpers
+    qint64 dayOf(const QDateTime &dateTime) const; // Julian day in the calendar zone
+    static qint64 msecs(const QDateTime &dateTime) { return dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : NoTime; }
+    // Midnight UTC of a Julian day, in milliseconds since the epoch.
+    static qint64 utcDayStart(qint64 julianDay) { return (julianDay - EpochDay) * MSecsPerDay; }
+    // The UTC day, as a Julian day number, of milliseconds since the epoch.
+    static qint64 utcDayOf(qint64 msecs)
+    {
+        return (msecs >= 0 ? msecs / MSecsPerDay : (msecs + 1) / MSecsPerDay - 1) + EpochDay;
+    }
+    static DaySpan daySpan(const QDate &date, const QTimeZone &zone);
+
+    // ---- Recurrence reach (memorycalendar_recurrence.cpp)
+    // What the listed occurrences of a recurring incidence tell about the
+    // days from firstDay to lastDay seen in a zone where they take span:
+    // None only when the recurrence surely does not occur then, Certain only
+    // when it surely does.
+    Occurrence occursOn(const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay,
+                        const DaySpan &span) const;
+    // Whether a recurring event occurs on, or covers, a date in zone, which
+    // takes daySpan there (memorycalendar_queries.cpp).
+    bool recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
+                          const QTimeZone &zone, const DaySpan &daySpan) const;
+    // Whether an event belongs to the days from st to nd (start and end in
+    // zone), the range query's rule.
+    bool eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
+                      const QTimeZone &zone, bool inclusive) const;
+    // Whether a recurrence is endless, or ends (its last day taken whole in
+    // zone) not before st.
+    bool recurrenceReaches(const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const;
+    void computeBounds(const StoredIncidence &stored) const;
+    // Whether a recurring incidence may have an occurrence from from to to
+    // (milliseconds since the epoch); false only when it surely has none.
+    bool mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const;
+    const OccurrenceWindow &occurrences(const StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const;
+
+    MemoryCalendar *calendar;
+    QString incidenceBeingUpdated;
+    bool updateLastModified = true;
+    QTimeZone zone; // the calendar zone, kept to spare a copy per lookup
+
+    std::array<QMultiHash<QString, StoredIncidence *>, TypeCount> incidences;
+    QHash<QString, StoredIncidence *> incidencesByIdentifier;
+    std::array<QMultiHash<QString, QSharedPointer<Incidence>>, TypeCount> deletedIncidences;
+    std::array<DateIndex, TypeCount> incidencesForDate;
+    std::array<AlarmIndex, 2> alarmTimes; // events, to-dos
+    std::array<RecordSet, CandidateSetCount> sets;
+
+    std::unordered_map<const Incidence *, std::unique_ptr<StoredIncidence>> records;
+    // Records whose date entries were taken out by incidenceUpdate().
+    QSet<StoredIncidence *> updating;
+
+private:
+    void fileIdentifier(StoredIncidence *stored);
+    void unfileIdentifier(StoredIncidence *stored);
+    void fileUid(StoredIncidence *stored);
+    void unfileUid(StoredIncidence *stored);
+    void classify(StoredIncidence *stored);
+    void unclassify(StoredIncidence *stored);
+    void classifyAlarms(StoredIncidence *stored, bool recurs);
+};
+
+} // namespace Tempora
+
+#endif

@@ -1,0 +1,348 @@
+#include "calendar/memorycalendar_p.h"
+
+#include <tempora/event.h>
+#include <tempora/journal.h>
+#include <tempora/todo.h>
+
+namespace Tempora {
+
+namespace {
+
+// How far, in days, the calendar-zone date of an instant can lie from its
+// date in another zone (offsets differ by at most 28 hours), with room to
+// spare.
+constexpr qint64 ZoneDays = 3;
+// A one-day event that is not multi-day ends at most this many days after it
+// starts (its start and end may lie in different zones).
+constexpr qint64 OneDaySpanDays = 4;
+// Slack for a day's span taken over to another day across a DST change.
+constexpr qint64 DstMs = 3 * 3600000;
+
+template<typename T>
+QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, StoredIncidence *> &index)
+{
+    QVector<QSharedPointer<T>> list;
+    list.reserve(index.size());
+    for (const StoredIncidence *stored : index) {
+        list.append(stored->incidence.template staticCast<T>());
+    }
+    return list;
+}
+
+template<typename T>
+QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, QSharedPointer<Incidence>> &index)
+{
+    QVector<QSharedPointer<T>> list;
+    list.reserve(index.size());
+    for (const QSharedPointer<Incidence> &incidence : index) {
+        list.append(incidence.template staticCast<T>());
+    }
+    return list;
+}
+
+template<typename T>
+QVector<QSharedPointer<T>> exceptionsOf(const QMultiHash<QString, StoredIncidence *> &index, const QString &uid)
+{
+    QVector<QSharedPointer<T>> list;
+    for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
+        if (it.value()->incidence->hasRecurrenceId()) {
+            list.append(it.value()->incidence.template staticCast<T>());
+        }
+    }
+    return list;
+}
+
+template<typename T>
+void appendDay(QVector<QSharedPointer<T>> &list, const DateIndex &index, qint64 day)
+{
+    const auto range = index.equal_range(day);
+    for (auto it = range.first; it != range.second; ++it) {
+        list.append(it->second->incidence.template staticCast<T>());
+    }
+}
+
+const Event &eventOf(const StoredIncidence *stored)
+{
+    return static_cast<const Event &>(*stored->incidence);
+}
+
+// Whether the days of an event, seen in zone, include date.
+bool coversDate(const Event &event, const QDate &date, const QTimeZone &zone)
+{
+    return event.dtStart().toTimeZone(zone).date() <= date && event.dtEnd().toTimeZone(zone).date() >= date;
+}
+
+} // namespace
+
+// ---- Whole lists
+
+Event::List MemoryCalendar::rawEvents(EventSortField sortField, SortDirection sortDirection) const
+{
+    return sortEvents(allOf<Event>(d->incidences[IncidenceBase::TypeEvent]), sortField, sortDirection);
+}
+
+Todo::List MemoryCalendar::rawTodos(TodoSortField sortField, SortDirection sortDirection) const
+{
+    return sortTodos(allOf<Todo>(d->incidences[IncidenceBase::TypeTodo]), sortField, sortDirection);
+}
+
+Journal::List MemoryCalendar::rawJournals(JournalSortField sortField, SortDirection sortDirection) const
+{
+    return sortJournals(allOf<Journal>(d->incidences[IncidenceBase::TypeJournal]), sortField, sortDirection);
+}
+
+Event::List MemoryCalendar::deletedEvents(EventSortField sortField, SortDirection sortDirection) const
+{
+    if (!deletionTracking()) {
+        return Event::List();
+    }
+    return sortEvents(allOf<Event>(d->deletedIncidences[IncidenceBase::TypeEvent]), sortField, sortDirection);
+}
+
+Todo::List MemoryCalendar::deletedTodos(TodoSortField sortField, SortDirection sortDirection) const
+{
+    if (!deletionTracking()) {
+        return Todo::List();
+    }
+    return sortTodos(allOf<Todo>(d->deletedIncidences[IncidenceBase::TypeTodo]), sortField, sortDirection);
+}
+
+Journal::List MemoryCalendar::deletedJournals(JournalSortField sortField, SortDirection sortDirection) const
+{
+    if (!deletionTracking()) {
+        return Journal::List();
+    }
+    return sortJournals(allOf<Journal>(d->deletedIncidences[IncidenceBase::TypeJournal]), sortField,
+                        sortDirection);
+}
+
+Event::List MemoryCalendar::eventInstances(const QSharedPointer<Incidence> &event, EventSortField sortField,
+                                           SortDirection sortDirection) const
+{
+    if (!event) {
+        return Event::List();
+    }
+    return sortEvents(exceptionsOf<Event>(d->incidences[IncidenceBase::TypeEvent], event->uid()), sortField,
+                      sortDirection);
+}
+
+Todo::List MemoryCalendar::todoInstances(const QSharedPointer<Incidence> &todo, TodoSortField sortField,
+                                         SortDirection sortDirection) const
+{
+    if (!todo) {
+        return Todo::List();
+    }
+    return sortTodos(exceptionsOf<Todo>(d->incidences[IncidenceBase::TypeTodo], todo->uid()), sortField,
+                     sortDirection);
+}
+
+Journal::List MemoryCalendar::journalInstances(const QSharedPointer<Incidence> &journal,
+                                               JournalSortField sortField, SortDirection sortDirection) const
+{
+    if (!journal) {
+        return Journal::List();
+    }
+    return sortJournals(exceptionsOf<Journal>(d->incidences[IncidenceBase::TypeJournal], journal->uid()),
+                        sortField, sortDirection);
+}
+
+// ---- Events of a date
+
+// Whether a recurring event occurs on (or, spanning several days, covers) a
+// date in zone z, which takes daySpan there. What the record and its cursor
+// know settles most events before the event itself is looked at.
+bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
+                                               const QDate &date, const QTimeZone &z, const DaySpan &daySpan) const
+{
+    const qint64 day = date.toJulianDay();
+    if (!cursor.multiDay) {
+        const Occurrence occurrence = occursOn(stored, cursor, day, day, daySpan);
+        if (occurrence != Occurrence::Possible) {
+            return occurrence == Occurrence::Certain;
+        }
+    } else {
+        const qint64 length = cursor.multiDayLength;
+        const DaySpan days {daySpan.start - length * MSecsPerDay, daySpan.end, false};
+        if (length < 0 || occursOn(stored, cursor, day - length, day, days) == Occurrence::None) {
+            return false;
+        }
+    }
+    const Event &event = eventOf(&stored);
+    if (!event.recurs()) {
+        // Its recurrence was dropped without a notification.
+        return event.isMultiDay() ? coversDate(event, date, z) : event.dtStart().toTimeZone(z).date() == date;
+    }
+    if (!cursor.multiDay) {
+        return event.recursOn(date, z);
+    }
+    // An occurrence on one of the days before may still cover the date.
+    for (qint64 back = 0; back <= cursor.multiDayLength; ++back) {
+        const qint64 shift = back * MSecsPerDay;
+        const DaySpan earlier {daySpan.start - shift - DstMs, daySpan.end - shift + DstMs, false};
+        const Occurrence occurrence = occursOn(stored, cursor, day - back, day - back, earlier);
+        if (occurrence == Occurrence::Certain
+            || (occurrence == Occurrence::Possible && event.recursOn(date.addDays(-back), z))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Event::List MemoryCalendar::rawEventsForDate(const QDateTime &dt) const
+{
+    return rawEventsForDate(dt.date(), dt.timeZone(), EventSortNone, SortAscending);
+}
+
+// The date is read in the asked zone throughout: one-day events by the date
+// of their start there, multi-day events by the dates they cover there, and
+// recurring events by their occurrences there. Recurring events are asked only
+// when their recurrence can reach the date.
+Event::List MemoryCalendar::rawEventsForDate(const QDate &date, const QTimeZone &zone, EventSortField sortField,
+                                             SortDirection sortDirection) const
+{
+    if (!date.isValid()) {
+        return Event::List();
+    }
+    const QTimeZone z = zone.isValid() ? zone : d->zone;
+    const qint64 day = date.toJulianDay();
+    const DateIndex &dated = d->incidencesForDate[IncidenceBase::TypeEvent];
+    Event::List list;
+    if (z == d->zone) {
+        appendDay(list, dated, day);
+    } else {
+        for (auto it = dated.lower_bound(day - ZoneDays); it != dated.end() && it->first <= day + ZoneDays; ++it) {
+            if (eventOf(it->second).dtStart().toTimeZone(z).date() == date) {
+                list.append(it->second->incidence.staticCast<Event>());
+            }
+        }
+    }
+
+    const auto span = Private::daySpan(date, z);
+    const RecordSet &recurring = d->sets[RecurringEvents];
+    for (size_t i = 0; i < recurring.items().size(); ++i) {
+        const StoredIncidence *stored = recurring.items()[i];
+        if (d->recurringEventOn(*stored, recurring.cursor(i), date, z, span)) {
+            list.append(stored->incidence.staticCast<Event>());
+        }
+    }
+
+    const qint64 dayStart = Private::utcDayStart(day);
+    const RecordSet &multiDay = d->sets[MultiDayEvents];
+    for (size_t i = 0; i < multiDay.items().size(); ++i) {
+        const RecurrenceCursor &known = multiDay.cursor(i);
+        if ((known.eventStartMs != NoTime && known.eventStartMs > dayStart + (ZoneDays + 1) * MSecsPerDay)
+            || (known.eventEndMs != NoTime && known.eventEndMs < dayStart - ZoneDays * MSecsPerDay)) {
+            continue;
+        }
+        const StoredIncidence *stored = multiDay.items()[i];
+        if (coversDate(eventOf(stored), date, z)) {
+            list.append(stored->incidence.staticCast<Event>());
+        }
+    }
+    return sortEvents(std::move(list), sortField, sortDirection);
+}
+
+// ---- Events of a range
+
+Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone,
+                                      bool inclusive) const
+{
+    const QTimeZone z = zone.isValid() ? zone : d->zone;
+    const QDateTime st(start, QTime(0, 0), z);
+    const QDateTime nd(end, QTime(23, 59, 59, 999), z);
+    Event::List list;
+    const auto consider = [&](const StoredIncidence *stored) {
+        const Event &event = eventOf(stored);
+        if (d->eventInRange(event, *stored, st, nd, z, inclusive)) {
+            list.append(stored->incidence.staticCast<Event>());
+        }
+    };
+    if (!st.isValid() || !nd.isValid()) {
+        for (const StoredIncidence *stored : d->incidences[IncidenceBase::TypeEvent]) {
+            consider(stored);
+        }
+        return list;
+    }
+    // One-day events start at most a few days before the range to overlap it.
+    const DateIndex &dated = d->incidencesForDate[IncidenceBase::TypeEvent];
+    const qint64 last = end.toJulianDay() + ZoneDays;
+    for (auto it = dated.lower_bound(start.toJulianDay() - ZoneDays - OneDaySpanDays);
+         it != dated.end() && it->first <= last; ++it) {
+        consider(it->second);
+    }
+    for (const CandidateSet set : {RecurringEvents, MultiDayEvents, UndatedEvents}) {
+        for (const StoredIncidence *stored : d->sets[set].items()) {
+            consider(stored);
+        }
+    }
+    return list;
+}
+
+// ---- To-dos
+
+Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
+{
+    Todo::List list;
+    if (!date.isValid()) {
+        return list;
+    }
+    const qint64 day = date.toJulianDay();
+    appendDay(list, d->incidencesForDate[IncidenceBase::TypeTodo], day);
+    const auto span = Private::daySpan(date, d->zone);
+    const RecordSet &recurring = d->sets[RecurringTodos];
+    for (size_t i = 0; i < recurring.items().size(); ++i) {
+        const StoredIncidence *stored = recurring.items()[i];
+        if (d->occursOn(*stored, recurring.cursor(i), day, day, span) != Occurrence::None
+            && !(stored->dated && stored->dateEntry->first == day) && stored->incidence->recurs()
+            && stored->incidence->recursOn(date, d->zone)) {
+            list.append(stored->incidence.staticCast<Todo>());
+        }
+    }
+    return list;
+}
+
+// A to-do counts by its due date-time, else its start. A recurring one is
+// listed when it starts by the end of the range and its recurrence has not
+// ended before the range.
+Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone,
+                                    bool inclusive) const
+{
+    Q_UNUSED(inclusive);
+    const QTimeZone z = zone.isValid() ? zone : d->zone;
+    const QDateTime st(start, QTime(0, 0), z);
+    const QDateTime nd(end, QTime(23, 59, 59, 999), z);
+    Todo::List list;
+    for (const StoredIncidence *stored : d->incidences[IncidenceBase::TypeTodo]) {
+        if (!isVisible(stored->incidence)) {
+            continue;
+        }
+        const auto &todo = static_cast<const Todo &>(*stored->incidence);
+        const QDateTime reference
+            = todo.hasDueDate() ? todo.dtDue(false) : todo.hasStartDate() ? todo.dtStart() : QDateTime();
+        if (!reference.isValid() || (nd.isValid() && reference > nd)) {
+            continue;
+        }
+        if (todo.recurs()) {
+            if (!d->recurrenceReaches(*stored, st, z)) {
+                continue;
+            }
+        } else if (st.isValid() && reference < st) {
+            continue;
+        }
+        list.append(stored->incidence.staticCast<Todo>());
+    }
+    return list;
+}
+
+// ---- Journals
+
+Journal::List MemoryCalendar::rawJournalsForDate(const QDate &date) const
+{
+    Journal::List list;
+    if (date.isValid()) {
+        appendDay(list, d->incidencesForDate[IncidenceBase::TypeJournal], date.toJulianDay());
+    }
+    return list;
+}
+
+} // namespace Tempora
