@@ -41,6 +41,18 @@ bool hidesDoneTodos(const Calendar &calendar)
 
 } // namespace
 
+OccurrenceWalk::Context::Context(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
+    : calendar(calendar)
+    , start(start)
+    , end(end)
+    , startMSecs(start.toMSecsSinceEpoch())
+    , endMSecs(end.toMSecsSinceEpoch())
+    , firstDate(start.date())
+    , lastDate(end.toTimeZone(start.timeZone()).date())
+    , hideDoneTodos(hidesDoneTodos(calendar))
+{
+}
+
 OccurrenceIterator::Private::Private(
     OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd)
     : q(iterator)
@@ -72,7 +84,7 @@ Calendar::IncidenceList OccurrenceIterator::Private::collect(const Calendar &cal
 
 void OccurrenceIterator::Private::expand(const Calendar &calendar, const Calendar::IncidenceList &incidences)
 {
-    const OccurrenceWalk::Context context { calendar, start, end, hidesDoneTodos(calendar) };
+    const OccurrenceWalk::Context context(calendar, start, end);
     for (const QSharedPointer<Incidence> &incidence : incidences) {
         if (!incidence || incidence->hasRecurrenceId()) {
             // Exceptions are reached through their master.

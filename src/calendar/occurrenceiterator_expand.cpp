@@ -34,6 +34,20 @@ QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
     }
 }
 
+// The date-time at instant msecs in the time specification (and zone) of
+// reference: one conversion, where adding to reference takes two.
+QDateTime atInstant(const QDateTime &reference, qint64 msecs)
+{
+    switch (reference.timeSpec()) {
+    case Qt::TimeZone:
+        return QDateTime::fromMSecsSinceEpoch(msecs, reference.timeZone());
+    case Qt::OffsetFromUTC:
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, reference.offsetFromUtc());
+    default:
+        return QDateTime::fromMSecsSinceEpoch(msecs, reference.timeSpec());
+    }
+}
+
 // reference moved to date, keeping its clock time and zone.
 QDateTime onDate(const QDateTime &reference, const QDate &date)
 {
@@ -42,9 +56,9 @@ QDateTime onDate(const QDateTime &reference, const QDate &date)
     return result;
 }
 
-// How an exception moves its occurrence: whole calendar days, then a clock
-// difference, both seen in the zone of the recurrence. Moving later
-// occurrences by days keeps their clock time across DST changes, as
+// How a this-and-future exception moves the occurrences from its own on:
+// whole calendar days, then a clock difference, both seen in the zone of the
+// recurrence. Moving by days keeps the clock time across DST changes, as
 // "one day later" means.
 struct Shift
 {
@@ -64,13 +78,8 @@ struct Shift
         return { start.date().daysTo(end.date()), start.time().msecsTo(end.time()) };
     }
 
-    QDateTime applied(const QDateTime &dt) const
-    {
-        if (days == 0 && msecs == 0) {
-            return dt;
-        }
-        return dt.addDays(days).addMSecs(msecs);
-    }
+    bool isNull() const { return days == 0 && msecs == 0; }
+    QDateTime applied(const QDateTime &dt) const { return isNull() ? dt : dt.addDays(days).addMSecs(msecs); }
 
     qint64 approximate() const { return days * MSecsPerDay + msecs; }
     qint64 margin() const { return days != 0 ? OffsetChangeMargin : 0; }
@@ -79,27 +88,66 @@ struct Shift
     qint64 backward() const { return std::max<qint64>(0, -approximate() + margin()); }
 };
 
-// How far the end of an occurrence of incidence may lie after its start.
-qint64 lengthBound(const IncidencePtr &incidence)
+// How the occurrences of an incidence end: its duration, or the distance
+// from its start to its end, applied to each start. An all-day incidence's
+// end is the last day it covers, one day less than its duration reaches, so
+// its end is preferred there.
+class Length
 {
-    qint64 length = 0;
-    bool daily = incidence->allDay();
-    if (incidence->hasDuration()) {
-        const Duration duration = incidence->duration();
-        length = qint64(duration.asSeconds()) * 1000;
-        daily = duration.isDaily();
-    } else {
-        const QDateTime start = incidence->dtStart();
-        const QDateTime end = incidence->dateTime(IncidenceBase::RoleEnd);
-        if (start.isValid() && end.isValid()) {
-            length = start.msecsTo(end);
+public:
+    explicit Length(const Incidence &incidence)
+    {
+        const QDateTime end = incidence.dateTime(IncidenceBase::RoleEnd);
+        if (incidence.hasDuration() && !(incidence.allDay() && end.isValid())) {
+            m_duration = incidence.duration();
+            m_valid = true;
+        } else if (end.isValid()) {
+            m_duration = Duration(incidence.dtStart(), end);
+            m_valid = true;
         }
     }
-    if (incidence->allDay()) {
-        // An all-day occurrence covers the whole of its last day.
-        length += MSecsPerDay;
+
+    QDateTime endFrom(const QDateTime &start) const { return m_valid ? m_duration.end(start) : QDateTime(); }
+    // The same for a start whose instant is known.
+    QDateTime endFrom(const QDateTime &start, qint64 startMSecs) const
+    {
+        if (!m_valid || m_duration.isDaily()) {
+            return endFrom(start);
+        }
+        return atInstant(start, startMSecs + qint64(m_duration.asSeconds()) * 1000);
     }
-    return std::max<qint64>(0, length + (daily ? OffsetChangeMargin : 0));
+
+    // A bound of how far an end lies after its start.
+    qint64 bound(bool allDay) const
+    {
+        qint64 length = m_valid ? qint64(m_duration.asSeconds()) * 1000 : 0;
+        if (allDay) {
+            // An all-day occurrence covers the whole of its last day.
+            length += MSecsPerDay;
+        }
+        return std::max<qint64>(0, length + (m_duration.isDaily() ? OffsetChangeMargin : 0));
+    }
+
+private:
+    Duration m_duration;
+    bool m_valid = false;
+};
+
+// The end of an incidence as it stands, the same as Length(incidence).endFrom(incidence.dtStart()).
+QDateTime ownEnd(const Incidence &incidence)
+{
+    const QDateTime end = incidence.dateTime(IncidenceBase::RoleEnd);
+    if (incidence.hasDuration() && !(incidence.allDay() && end.isValid())) {
+        return incidence.duration().end(incidence.dtStart());
+    }
+    return end;
+}
+
+// The entry of an exception at its own start and end; the recurrence id is
+// the caller's to fill.
+Occurrence exceptionEntry(const IncidencePtr &exception)
+{
+    return { exception, QDateTime(), exception->dtStart(), ownEnd(*exception) };
 }
 
 // The longest period among the recurrence date-times.
@@ -116,33 +164,37 @@ qint64 periodLengthBound(const Recurrence &recurrence)
     return longest;
 }
 
-// The end of an occurrence starting at start: the incidence's duration, or
-// the distance from its start to its end, applied to start. An all-day
-// incidence's end is the last day it covers, one day less than its duration
-// reaches, so its end is preferred there.
-QDateTime endOf(const IncidencePtr &incidence, const QDateTime &start)
-{
-    const QDateTime end = incidence->dateTime(IncidenceBase::RoleEnd);
-    if (incidence->hasDuration() && !(incidence->allDay() && end.isValid())) {
-        return incidence->duration().end(start);
-    }
-    if (end.isValid()) {
-        return Duration(incidence->dtStart(), end).end(start);
-    }
-    return {};
-}
-
-// An exception of the master, filed under the date-time of the occurrence it
-// replaces (in the specification of the master's recurrence).
+// An exception of the master with the instant of the occurrence it replaces.
 struct FiledException
 {
     IncidencePtr incidence;
-    QDateTime recurrenceId;
+    qint64 instant;
+};
+
+// The incidence standing for the occurrences of the walk that no exception
+// replaces: the master, or the last this-and-future exception passed.
+struct Base
+{
+    Base(const IncidencePtr &incidence, const Shift &shift, const Length &length)
+        : incidence(incidence)
+        , shift(shift)
+        , length(length)
+    {
+    }
+
+    Base(const IncidencePtr &incidence, const Shift &shift)
+        : Base(incidence, shift, Length(*incidence))
+    {
+    }
+
+    IncidencePtr incidence;
     Shift shift;
+    Length length;
 };
 
 // The walk over one recurring incidence's occurrences. Exceptions are looked
-// up by hash, so the walk is linear in the occurrences and exceptions.
+// up by hash, so the walk is linear in the occurrences and exceptions; each
+// date-time is converted from its zone as few times as possible.
 class RecurrenceWalk
 {
 public:
@@ -153,24 +205,24 @@ private:
     using Iterator = QVector<FiledException>::const_iterator;
 
     // All-day occurrences are matched by date, timed ones by instant.
-    qint64 keyOf(const QDateTime &dt) const { return m_allDay ? dt.date().toJulianDay() : dt.toMSecsSinceEpoch(); }
+    qint64 keyOf(const QDateTime &dt, qint64 instant) const { return m_allDay ? dt.date().toJulianDay() : instant; }
     void fileExceptions();
     void measureReach();
-    void walk(const QList<QDateTime> &times, Iterator seed, QVector<Occurrence> &occurrences) const;
-    Iterator thisAndFutureBefore(Iterator begin, Iterator end) const;
+    Base baseBefore(Iterator begin, Iterator end) const;
+    void walk(const QList<QDateTime> &times, Base base, QVector<Occurrence> &occurrences) const;
     void appendMovedIntoRange(Iterator begin, Iterator end, QVector<Occurrence> &occurrences) const;
-    Occurrence exceptionEntry(const FiledException &exception) const;
-    bool inRange(const QDateTime &dt) const;
+    QDateTime occurrenceAt(const FiledException &exception) const;
     bool touchesRange(const Occurrence &occurrence) const;
     bool isHidden(const Occurrence &occurrence) const;
 
     const Context &m_context;
     const IncidencePtr &m_master;
     const Recurrence &m_recurrence;
+    const Length m_masterLength;
     // The recurrence start: its occurrences carry its zone and clock time.
     const QDateTime m_reference;
     const bool m_allDay;
-    // Sorted by recurrence id, one per occurrence.
+    // Sorted by instant, one per occurrence.
     QVector<FiledException> m_exceptions;
     QHash<qint64, int> m_indexByKey;
     // How far before and after the range an occurrence may begin and still
@@ -185,6 +237,7 @@ RecurrenceWalk::RecurrenceWalk(const Context &context, const IncidencePtr &maste
     : m_context(context)
     , m_master(master)
     , m_recurrence(*master->recurrence())
+    , m_masterLength(*master)
     , m_reference(m_recurrence.startDateTime())
     , m_allDay(master->allDay())
 {
@@ -202,24 +255,24 @@ void RecurrenceWalk::fileExceptions()
             continue;
         }
         const QDateTime recurrenceId = exception->recurrenceId();
-        const QDateTime filedAt
-            = m_allDay ? onDate(m_reference, recurrenceId.date()) : inSpecOf(recurrenceId, m_reference);
-        m_exceptions.append(
-            { exception, filedAt, Shift::between(recurrenceId, exception->dtStart(), m_reference, m_allDay) });
+        const QDateTime occurrence = m_allDay ? onDate(m_reference, recurrenceId.date()) : recurrenceId;
+        m_exceptions.append({ exception, occurrence.toMSecsSinceEpoch() });
     }
     std::stable_sort(m_exceptions.begin(), m_exceptions.end(),
-        [](const FiledException &a, const FiledException &b) { return a.recurrenceId < b.recurrenceId; });
+        [](const FiledException &a, const FiledException &b) { return a.instant < b.instant; });
 
     // Of several exceptions for one occurrence, the one listed last stands.
+    m_indexByKey.reserve(m_exceptions.size());
     int kept = 0;
     for (int i = 0; i < m_exceptions.size(); ++i) {
-        const qint64 key = keyOf(m_exceptions.at(i).recurrenceId);
-        if (kept > 0 && keyOf(m_exceptions.at(kept - 1).recurrenceId) == key) {
+        if (kept > 0 && m_exceptions.at(kept - 1).instant == m_exceptions.at(i).instant) {
             m_exceptions[kept - 1] = m_exceptions.at(i);
-        } else {
-            m_exceptions[kept++] = m_exceptions.at(i);
-            m_indexByKey.insert(key, kept - 1);
+            continue;
         }
+        m_exceptions[kept] = m_exceptions.at(i);
+        const FiledException &filed = m_exceptions.at(kept);
+        m_indexByKey.insert(keyOf(filed.incidence->recurrenceId(), filed.instant), kept);
+        ++kept;
     }
     m_exceptions.resize(kept);
 }
@@ -227,12 +280,14 @@ void RecurrenceWalk::fileExceptions()
 void RecurrenceWalk::measureReach()
 {
     const qint64 periods = m_recurrence.rDateTimes().isEmpty() ? 0 : periodLengthBound(m_recurrence);
-    m_reachBefore = std::max(lengthBound(m_master), periods);
+    m_reachBefore = std::max(m_masterLength.bound(m_allDay), periods);
     for (const FiledException &exception : qAsConst(m_exceptions)) {
-        if (exception.incidence->thisAndFuture()) {
-            const qint64 length = std::max(lengthBound(exception.incidence), periods);
-            m_reachBefore = std::max(m_reachBefore, length + exception.shift.forward());
-            m_reachAfter = std::max(m_reachAfter, exception.shift.backward());
+        const Incidence &incidence = *exception.incidence;
+        if (incidence.thisAndFuture()) {
+            const Shift shift = Shift::between(incidence.recurrenceId(), incidence.dtStart(), m_reference, m_allDay);
+            const qint64 length = std::max(Length(incidence).bound(incidence.allDay()), periods);
+            m_reachBefore = std::max(m_reachBefore, length + shift.forward());
+            m_reachAfter = std::max(m_reachAfter, shift.backward());
         }
     }
 }
@@ -241,63 +296,74 @@ void RecurrenceWalk::appendTo(QVector<Occurrence> &occurrences)
 {
     fileExceptions();
     measureReach();
-    const QDateTime from = m_context.start.addMSecs(-m_reachBefore);
-    const QDateTime to = m_context.end.addMSecs(m_reachAfter);
-    const QList<QDateTime> times = m_recurrence.timesInInterval(from, to);
+    const qint64 from = m_context.startMSecs - m_reachBefore;
+    const qint64 to = m_context.endMSecs + m_reachAfter;
+    // The recurrence converts the bounds to its own zone: UTC ones are the
+    // cheapest to build.
+    const QList<QDateTime> times = m_recurrence.timesInInterval(
+        QDateTime::fromMSecsSinceEpoch(from, Qt::UTC), QDateTime::fromMSecsSinceEpoch(to, Qt::UTC));
 
     // Exceptions outside the searched times count only when they are moved
     // into the range; a this-and-future one before it moves what follows.
     const Iterator begin = m_exceptions.cbegin();
     const Iterator end = m_exceptions.cend();
     const Iterator inside = std::partition_point(
-        begin, end, [&](const FiledException &exception) { return exception.recurrenceId < from; });
-    const Iterator after = std::partition_point(
-        inside, end, [&](const FiledException &exception) { return !(to < exception.recurrenceId); });
+        begin, end, [from](const FiledException &exception) { return exception.instant < from; });
+    const Iterator after
+        = std::partition_point(inside, end, [to](const FiledException &exception) { return exception.instant <= to; });
 
     appendMovedIntoRange(begin, inside, occurrences);
-    walk(times, thisAndFutureBefore(begin, inside), occurrences);
+    walk(times, baseBefore(begin, inside), occurrences);
     appendMovedIntoRange(after, end, occurrences);
 }
 
-// The last this-and-future exception of [begin, end) that replaces an
-// occurrence of the master, or the end of the whole list.
-RecurrenceWalk::Iterator RecurrenceWalk::thisAndFutureBefore(Iterator begin, Iterator end) const
+// The base at the start of the walk: the last this-and-future exception of
+// [begin, end) that replaces an occurrence of the master, else the master.
+Base RecurrenceWalk::baseBefore(Iterator begin, Iterator end) const
 {
     for (Iterator it = end; it != begin;) {
         --it;
-        if (it->incidence->thisAndFuture() && m_recurrence.recursAt(it->recurrenceId)) {
-            return it;
+        const Incidence &incidence = *it->incidence;
+        if (incidence.thisAndFuture() && m_recurrence.recursAt(occurrenceAt(*it))) {
+            return Base(
+                it->incidence, Shift::between(incidence.recurrenceId(), incidence.dtStart(), m_reference, m_allDay));
         }
     }
-    return m_exceptions.cend();
+    return Base(m_master, Shift(), m_masterLength);
 }
 
-void RecurrenceWalk::walk(const QList<QDateTime> &times, Iterator seed, QVector<Occurrence> &occurrences) const
+void RecurrenceWalk::walk(const QList<QDateTime> &times, Base base, QVector<Occurrence> &occurrences) const
 {
-    const bool seeded = seed != m_exceptions.cend();
-    IncidencePtr base = seeded ? seed->incidence : m_master;
-    Shift baseShift = seeded ? seed->shift : Shift();
+    const bool periods = !m_recurrence.rDateTimes().isEmpty();
     for (const QDateTime &time : times) {
         if (!time.isValid()) {
             continue;
         }
+        const qint64 instant = time.toMSecsSinceEpoch();
         Occurrence entry;
-        const auto filed = m_indexByKey.constFind(keyOf(time));
+        const auto filed = m_indexByKey.constFind(keyOf(time, instant));
         if (filed != m_indexByKey.cend()) {
             const FiledException &exception = m_exceptions.at(*filed);
-            entry = exceptionEntry(exception);
+            entry = exceptionEntry(exception.incidence);
             entry.recurrenceId = time;
-            if (exception.incidence->thisAndFuture()) {
-                base = exception.incidence;
-                baseShift = exception.shift;
+            const Incidence &incidence = *exception.incidence;
+            if (incidence.thisAndFuture()) {
+                base = Base(exception.incidence,
+                    Shift::between(incidence.recurrenceId(), incidence.dtStart(), m_reference, m_allDay));
             }
         } else {
-            const QDateTime start = baseShift.applied(time);
-            const Period period = m_recurrence.rDateTimePeriod(time);
-            const QDateTime end = period.isValid() ? baseShift.applied(period.end()) : endOf(base, start);
-            entry = { base, time, start, end };
+            const Period period = periods ? m_recurrence.rDateTimePeriod(time) : Period();
+            if (period.isValid()) {
+                entry = { base.incidence, time, base.shift.applied(time), base.shift.applied(period.end()) };
+            } else if (base.shift.isNull()) {
+                entry = { base.incidence, time, time, base.length.endFrom(time, instant) };
+            } else {
+                const QDateTime start = base.shift.applied(time);
+                entry = { base.incidence, time, start, base.length.endFrom(start) };
+            }
         }
-        if ((inRange(time) || touchesRange(entry)) && !isHidden(entry)) {
+        const bool inRange = m_context.startMSecs <= instant && instant <= m_context.endMSecs;
+        if ((inRange || touchesRange(entry)) && !isHidden(entry)) {
             occurrences.append(entry);
         }
     }
@@ -306,22 +372,22 @@ void RecurrenceWalk::walk(const QList<QDateTime> &times, Iterator seed, QVector<
 void RecurrenceWalk::appendMovedIntoRange(Iterator begin, Iterator end, QVector<Occurrence> &occurrences) const
 {
     for (Iterator it = begin; it != end; ++it) {
-        const Occurrence entry = exceptionEntry(*it);
-        if (touchesRange(entry) && !isHidden(entry) && m_recurrence.recursAt(it->recurrenceId)) {
+        Occurrence entry = exceptionEntry(it->incidence);
+        if (!touchesRange(entry) || isHidden(entry)) {
+            continue;
+        }
+        entry.recurrenceId = occurrenceAt(*it);
+        if (m_recurrence.recursAt(entry.recurrenceId)) {
             occurrences.append(entry);
         }
     }
 }
 
-Occurrence RecurrenceWalk::exceptionEntry(const FiledException &exception) const
+// The date-time of the occurrence an exception replaces, as the recurrence gives it.
+QDateTime RecurrenceWalk::occurrenceAt(const FiledException &exception) const
 {
-    const QDateTime start = exception.incidence->dtStart();
-    return { exception.incidence, exception.recurrenceId, start, endOf(exception.incidence, start) };
-}
-
-bool RecurrenceWalk::inRange(const QDateTime &dt) const
-{
-    return !(dt < m_context.start) && !(m_context.end < dt);
+    const QDateTime recurrenceId = exception.incidence->recurrenceId();
+    return m_allDay ? onDate(m_reference, recurrenceId.date()) : inSpecOf(recurrenceId, m_reference);
 }
 
 // Whether the occurrence overlaps the range. All-day occurrences are
@@ -334,15 +400,14 @@ bool RecurrenceWalk::touchesRange(const Occurrence &occurrence) const
         return false;
     }
     if (occurrence.incidence->allDay()) {
-        const QDate first = m_context.start.date();
-        const QDate last = m_context.end.toTimeZone(m_context.start.timeZone()).date();
         const QDate lastDay = end.isValid() && start.date() < end.date() ? end.date() : start.date();
-        return start.date() <= last && first <= lastDay;
+        return start.date() <= m_context.lastDate && m_context.firstDate <= lastDay;
     }
-    if (m_context.end < start) {
+    const qint64 startMSecs = start.toMSecsSinceEpoch();
+    if (m_context.endMSecs < startMSecs) {
         return false;
     }
-    return !(start < m_context.start) || (end.isValid() && m_context.start < end);
+    return m_context.startMSecs <= startMSecs || (end.isValid() && m_context.startMSecs < end.toMSecsSinceEpoch());
 }
 
 // Done to-do occurrences, when the filter hides done to-dos: those of a

@@ -20,15 +20,24 @@ struct Occurrence
     QDateTime endDate;
 };
 
-// What the expansion reads besides the incidences themselves.
+// What the expansion reads besides the incidences themselves. The range's
+// instants and dates are computed once: converting a date-time in a named
+// zone costs far more than comparing numbers.
 struct Context
 {
+    Context(const Calendar &calendar, const QDateTime &start, const QDateTime &end);
+
     const Calendar &calendar;
-    QDateTime start;
-    QDateTime end;
+    const QDateTime start;
+    const QDateTime end;
+    const qint64 startMSecs;
+    const qint64 endMSecs;
+    // The range's first and last dates, in the zone of its start.
+    const QDate firstDate;
+    const QDate lastDate;
     // The calendar's filter hides done to-dos: past occurrences of a
     // recurring to-do, and exceptions of a completed one, are left out.
-    bool hideDoneTodos;
+    const bool hideDoneTodos;
 };
 
 // Appends the occurrences of a recurring incidence that touch the range.
