@@ -21,7 +21,7 @@ constexpr qint64 MSecsPerDay = 86400000;
 // many times 24 hours across a change of UTC offset.
 constexpr qint64 OffsetChangeMargin = 2 * 3600000;
 
-// dt expressed in the time specification (and zone) of reference.
+// dt expressed in the time spec (and zone) of reference.
 QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
 {
     switch (reference.timeSpec()) {
@@ -34,7 +34,7 @@ QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
     }
 }
 
-// The date-time at instant msecs in the time specification (and zone) of
+// The date-time at instant msecs in the time spec (and zone) of
 // reference: one conversion, where adding to reference takes two.
 QDateTime atInstant(const QDateTime &reference, qint64 msecs)
 {
