@@ -300,7 +300,8 @@ void VCalLexerTest::objectNameLimit()
     QCOMPARE(lexMemory("BEGIN:" + longest + "\n", normal),
         (QByteArrayList { "ID(BEGIN)", "COLON", "ID(" + longest + ')', "END" }));
     // One letter more gives the end of input, with the name left unread.
-    vcal_lexer_begin_memory(QByteArray("BEGIN:" + longest + "Y").constData(), 6 + VCalMaxObjectName + 1);
+    const QByteArray tooLong = "BEGIN:" + longest + "Y";
+    vcal_lexer_begin_memory(tooLong.constData(), std::size_t(tooLong.size()));
     char *text = nullptr;
     QCOMPARE(vcal_lex(&text), int(VCalEndOfInput));
     QCOMPARE(text, nullptr);
