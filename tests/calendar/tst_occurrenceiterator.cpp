@@ -302,6 +302,14 @@ void OccurrenceIteratorTest::reachingIntoRange_data()
             << QStringList { entry(name, QDate(2024, 3, 9).startOfDay(), QDate(2024, 3, 9).startOfDay(),
                    QDate(2024, 3, 11).startOfDay()) };
     }
+    {
+        // A one-day duration ends an all-day event on its own day.
+        EventPtr byDuration = allDayEvent(name, QDate(2024, 3, 2), QDate(2024, 3, 2));
+        byDuration->setDuration(Duration(1, Duration::Days));
+        byDuration->recurrence()->setWeekly(1);
+        QTest::newRow("one day by duration, all-day, weekly")
+            << byDuration << at(3, 10, 0) << dayEnd(3, 10) << QStringList {};
+    }
     QTest::newRow("three days, single") << timed(name, at(3, 9, 10), at(3, 11, 10)) << at(3, 11, 0) << dayEnd(3, 11)
                                         << QStringList { entry(name, QDateTime(), at(3, 9, 10), at(3, 11, 10)) };
 }
@@ -334,6 +342,18 @@ void OccurrenceIteratorTest::allDayFirstDayOfRange()
     QCOMPARE(entries(calendar, at(3, 9, 12), at(3, 16, 8)), (QStringList { day(9), day(16) }));
     QCOMPARE(entries(calendar, at(3, 9, 12, 0, QTimeZone::utc()), at(3, 9, 13, 0, QTimeZone::utc())),
         QStringList { day(9) });
+
+    // An exception of an all-day occurrence is found by its date, whatever
+    // the zone its recurrence id was given in.
+    IncidencePtr moved = Calendar::createException(master, QDate(2024, 3, 16).startOfDay());
+    moved->setSummary(QStringLiteral("Moved"));
+    moved->setRecurrenceId(QDateTime(QDate(2024, 3, 16), QTime(0, 0), Qt::UTC));
+    moved->setDtStart(QDate(2024, 3, 17).startOfDay());
+    moved->setDateTime(QDate(2024, 3, 17).startOfDay(), IncidenceBase::RoleEnd);
+    calendar.addIncidence(moved);
+    const QDateTime sunday = QDate(2024, 3, 17).startOfDay();
+    QCOMPARE(entries(calendar, at(3, 9, 12), at(3, 16, 8)),
+        (QStringList { day(9), entry(QStringLiteral("Moved"), QDate(2024, 3, 16).startOfDay(), sunday, sunday) }));
 }
 
 void OccurrenceIteratorTest::recurrenceZoneKept()

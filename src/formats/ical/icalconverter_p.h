@@ -1,0 +1,117 @@
+#ifndef TEMPORA_ICALCONVERTER_P_H
+#define TEMPORA_ICALCONVERTER_P_H
+
+#include <tempora/duration.h>
+#include <tempora/itipmethod.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QTimeZone>
+#include <QVector>
+
+#include <libical/ical.h>
+
+#include <memory>
+
+namespace Tempora {
+
+class Alarm;
+class Attachment;
+class Attendee;
+class Compat;
+class Conference;
+class CustomProperties;
+class Event;
+class FreeBusy;
+class ICalFormat;
+class Incidence;
+class IncidenceBase;
+class Journal;
+class Period;
+class Person;
+class RecurrenceRule;
+class Todo;
+
+/**
+ * The mapping between the library's incidences and libical components, one
+ * per iCalendar format object. It holds no libical objects between calls.
+ *
+ * Writing: every component or property an operation returns is new and
+ * belongs to the caller, who frees the top-level component. Writing changes
+ * what it writes, through the ordinary mutators so that observers hear of it:
+ * an incidence gains or loses the custom property "X-YAX-LIBVESK-ID", every
+ * alarm gets "X-YAX-VESPER-ENABLED", a completed to-do without completion
+ * time gets the time of writing, and a recurrence is created on first use.
+ *
+ * Writers given a zone list append each zone they write a TZID parameter for,
+ * once; the caller writes the VTIMEZONE definitions for that list.
+ */
+class ICalConverter
+{
+public:
+    // parentFormat is not owned and may be null.
+    explicit ICalConverter(ICalFormat *parentFormat);
+    ~ICalConverter();
+    ICalConverter(const ICalConverter &) = delete;
+    ICalConverter &operator=(const ICalConverter &) = delete;
+
+    // The component of any incidence or free/busy record; null for a type
+    // no writer handles. The method does not change the component.
+    icalcomponent *toComponent(
+        const QSharedPointer<IncidenceBase> &incidence, iTIPMethod method, QVector<QTimeZone> *usedZones);
+    icalcomponent *eventToComponent(const QSharedPointer<Event> &event, QVector<QTimeZone> *usedZones);
+    icalcomponent *todoToComponent(const QSharedPointer<Todo> &todo, QVector<QTimeZone> *usedZones);
+    icalcomponent *journalToComponent(const QSharedPointer<Journal> &journal, QVector<QTimeZone> *usedZones);
+    icalcomponent *freeBusyToComponent(const QSharedPointer<FreeBusy> &freeBusy);
+
+    // The properties common to events, to-dos and journals, in their fixed order.
+    void addIncidenceProperties(
+        icalcomponent *parent, const QSharedPointer<Incidence> &incidence, QVector<QTimeZone> *usedZones);
+    // ORGANIZER, DTSTAMP, ATTENDEE, CONTACT, COMMENT, URL and the X properties.
+    void addIncidenceBaseProperties(icalcomponent *parent, const QSharedPointer<IncidenceBase> &incidence);
+    // The X properties of the store, volatile ones left out.
+    void addCustomProperties(icalcomponent *parent, const CustomProperties &properties);
+
+    // A property of kind CREATED, DTEND, DTSTAMP, DTSTART, DUE, EXDATE,
+    // LAST-MODIFIED, RECURRENCE-ID, RDATE or X (unnamed) holding the
+    // date-time; null for any other kind and for an invalid date-time.
+    icalproperty *newDateTimeProperty(icalproperty_kind kind, const QDateTime &dateTime, QVector<QTimeZone> *usedZones);
+    static icaltimetype dateToIcal(const QDate &date);
+    // The wall-clock fields as they stand, marked UTC when the date-time is UTC.
+    static icaltimetype dateTimeToIcal(const QDateTime &dateTime, bool dateOnly = false);
+    static bool isUtcDateTime(const QDateTime &dateTime);
+    static icaldurationtype durationToIcal(const Duration &duration);
+
+    // Null when the person or attendee has no e-mail address.
+    icalproperty *organizerToProperty(const Person &organizer);
+    icalproperty *attendeeToProperty(const Attendee &attendee);
+    icalproperty *attachmentToProperty(const Attachment &attachment);
+    // Sets the alarm's custom property "X-YAX-VESPER-ENABLED" first.
+    icalcomponent *alarmToComponent(const QSharedPointer<Alarm> &alarm);
+    icalproperty *conferenceToProperty(const Conference &conference);
+    // Without a frequency (and with the debug message "no recurrence") for a
+    // rule of no known period type.
+    icalrecurrencetype ruleToIcal(RecurrenceRule *rule);
+
+private:
+    void addStartProperty(icalcomponent *parent, const QDateTime &start, bool allDay, QVector<QTimeZone> *usedZones);
+    void addRecurrenceProperties(icalcomponent *parent, const Incidence &incidence, QVector<QTimeZone> *usedZones);
+    void addRuleProperties(
+        icalcomponent *parent, const QList<RecurrenceRule *> &rules, icalproperty *(*newProperty)(icalrecurrencetype));
+    icalproperty *newPeriodRDateProperty(const Period &period, QVector<QTimeZone> *usedZones);
+    void addTimeZoneParameter(icalproperty *property, const QDateTime &dateTime, QVector<QTimeZone> *usedZones);
+
+    // Not owned; the format that holds this converter.
+    ICalFormat *mParentFormat;
+    // The PRODID read by the last calendar fill.
+    QString mProductId;
+    // The fix-ups chosen by the last calendar fill; never null.
+    std::unique_ptr<Compat> mCompat;
+};
+
+} // namespace Tempora
+
+#endif

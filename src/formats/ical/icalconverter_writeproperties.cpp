@@ -1,0 +1,343 @@
+// Writing the properties that events, to-dos, journals and free/busy records
+// share, in their fixed order.
+
+#include "formats/ical/icalconverter_p.h"
+
+#include <tempora/incidence.h>
+
+namespace Tempora {
+
+namespace {
+
+void addProperty(icalcomponent *parent, icalproperty *property)
+{
+    if (property) {
+        icalcomponent_add_property(parent, property);
+    }
+}
+
+void addText(icalcomponent *parent, icalproperty *(*newProperty)(const char *), const QString &text)
+{
+    icalcomponent_add_property(parent, newProperty(text.toUtf8().constData()));
+}
+
+// A non-empty text, marked as HTML when it is rich.
+void addRichText(icalcomponent *parent, icalproperty *(*newProperty)(const char *), const QString &text, bool isRich)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    icalproperty *property = newProperty(text.toUtf8().constData());
+    if (isRich) {
+        icalparameter *format = icalparameter_new_x("HTML");
+        icalparameter_set_xname(format, "X-YAX-TEXTFORMAT");
+        icalproperty_add_parameter(property, format);
+    }
+    icalcomponent_add_property(parent, property);
+}
+
+icalproperty_status icalStatus(Incidence::Status status)
+{
+    switch (status) {
+    case Incidence::StatusTentative:
+        return ICAL_STATUS_TENTATIVE;
+    case Incidence::StatusConfirmed:
+        return ICAL_STATUS_CONFIRMED;
+    case Incidence::StatusCompleted:
+        return ICAL_STATUS_COMPLETED;
+    case Incidence::StatusNeedsAction:
+        return ICAL_STATUS_NEEDSACTION;
+    case Incidence::StatusCanceled:
+        return ICAL_STATUS_CANCELLED;
+    case Incidence::StatusInProcess:
+        return ICAL_STATUS_INPROCESS;
+    case Incidence::StatusDraft:
+        return ICAL_STATUS_DRAFT;
+    case Incidence::StatusFinal:
+        return ICAL_STATUS_FINAL;
+    case Incidence::StatusX:
+        return ICAL_STATUS_X;
+    default:
+        return ICAL_STATUS_NONE;
+    }
+}
+
+void addStatus(icalcomponent *parent, const Incidence &incidence)
+{
+    const icalproperty_status status = icalStatus(incidence.status());
+    if (status == ICAL_STATUS_NONE) {
+        return;
+    }
+    icalproperty *property = icalproperty_new_status(status);
+    if (status == ICAL_STATUS_X) {
+        icalvalue_set_x(icalproperty_get_value(property), incidence.customStatus().toUtf8().constData());
+    }
+    icalcomponent_add_property(parent, property);
+}
+
+void addClassification(icalcomponent *parent, const Incidence &incidence)
+{
+    const Incidence::Secrecy secrecy = incidence.secrecy();
+    if (secrecy == Incidence::SecrecyPublic) {
+        return;
+    }
+    icalcomponent_add_property(parent,
+        icalproperty_new_class(
+            secrecy == Incidence::SecrecyConfidential ? ICAL_CLASS_CONFIDENTIAL : ICAL_CLASS_PRIVATE));
+}
+
+void addDescriptiveProperties(icalcomponent *parent, const Incidence &incidence)
+{
+    addRichText(parent, icalproperty_new_description, incidence.description(), incidence.descriptionIsRich());
+    addRichText(parent, icalproperty_new_summary, incidence.summary(), incidence.summaryIsRich());
+    addRichText(parent, icalproperty_new_location, incidence.location(), incidence.locationIsRich());
+    addStatus(parent, incidence);
+    addClassification(parent, incidence);
+    if (!incidence.color().isEmpty()) {
+        addText(parent, icalproperty_new_color, incidence.color());
+    }
+    if (incidence.hasGeo()) {
+        icalgeotype geo;
+        geo.lat = incidence.geoLatitude();
+        geo.lon = incidence.geoLongitude();
+        icalcomponent_add_property(parent, icalproperty_new_geo(geo));
+    }
+    if (incidence.priority() > 0) {
+        icalcomponent_add_property(parent, icalproperty_new_priority(incidence.priority()));
+    }
+    const QString categories = incidence.categories().join(QLatin1Char(','));
+    if (!categories.isEmpty()) {
+        addText(parent, icalproperty_new_categories, categories);
+    }
+    const QString parentUid = incidence.relatedTo(Incidence::RelTypeParent);
+    if (!parentUid.isEmpty()) {
+        addText(parent, icalproperty_new_relatedto, parentUid);
+    }
+}
+
+// The end of a period written with one TZID for both ends: the end as seen
+// in the start's time spec, so that it keeps its instant.
+QDateTime inTimeSpecOf(const QDateTime &dateTime, const QDateTime &reference)
+{
+    switch (reference.timeSpec()) {
+    case Qt::UTC:
+        return dateTime.toTimeSpec(Qt::UTC);
+    case Qt::OffsetFromUTC:
+        return dateTime.toOffsetFromUtc(reference.offsetFromUtc());
+    case Qt::TimeZone:
+        return dateTime.toTimeZone(reference.timeZone());
+    default:
+        return dateTime.toLocalTime();
+    }
+}
+
+// Stored parameter texts are split at the semicolons outside double quotes,
+// so that a quoted value holding one stays whole.
+QStringList splitParameterText(const QString &text)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (const QChar character : text) {
+        if (character == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (character == QLatin1Char(';') && !quoted) {
+            parts.append(part);
+            part.clear();
+            continue;
+        }
+        part.append(character);
+    }
+    parts.append(part);
+    return parts;
+}
+
+bool isParameterName(const QString &name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    for (const QChar character : name) {
+        const ushort code = character.unicode();
+        const bool letterOrDigit
+            = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9');
+        if (!letterOrDigit && code != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One stored parameter text (name=value) as a libical parameter; null when
+// it is not of that form. A value in double quotes is taken without them, as
+// libical would quote it again. Names libical does not know are kept as
+// IANA parameters.
+icalparameter *parameterFromText(const QString &text)
+{
+    const int equals = text.indexOf(QLatin1Char('='));
+    const QString name = text.left(equals);
+    if (equals < 0 || !isParameterName(name)) {
+        return nullptr;
+    }
+    QString value = text.mid(equals + 1);
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+        value = value.mid(1, value.size() - 2);
+    }
+    const QByteArray nameBytes = name.toUtf8();
+    const QByteArray valueBytes = value.toUtf8();
+    if (icalparameter_string_to_kind(nameBytes.constData()) != ICAL_NO_PARAMETER) {
+        return icalparameter_new_from_string((nameBytes + '=' + valueBytes).constData());
+    }
+    icalparameter *parameter = icalparameter_new(ICAL_IANA_PARAMETER);
+    icalparameter_set_iana_name(parameter, nameBytes.constData());
+    icalparameter_set_iana_value(parameter, valueBytes.constData());
+    return parameter;
+}
+
+} // namespace
+
+void ICalConverter::addIncidenceBaseProperties(icalcomponent *parent, const QSharedPointer<IncidenceBase> &incidence)
+{
+    const Person organizer = incidence->organizer();
+    if (!organizer.isEmpty()) {
+        addProperty(parent, organizerToProperty(organizer));
+    }
+    addProperty(parent, newDateTimeProperty(ICAL_DTSTAMP_PROPERTY, incidence->lastModified(), nullptr));
+    if (incidence->attendeeCount() > 0) {
+        for (const Attendee &attendee : incidence->attendees()) {
+            addProperty(parent, attendeeToProperty(attendee));
+        }
+    }
+    for (const QString &contact : incidence->contacts()) {
+        addText(parent, icalproperty_new_contact, contact);
+    }
+    for (const QString &comment : incidence->comments()) {
+        addText(parent, icalproperty_new_comment, comment);
+    }
+    if (incidence->url().isValid()) {
+        addText(parent, icalproperty_new_url, incidence->url().toString());
+    }
+    addCustomProperties(parent, *incidence);
+}
+
+void ICalConverter::addCustomProperties(icalcomponent *parent, const CustomProperties &properties)
+{
+    const QMap<QByteArray, QString> entries = properties.customProperties();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (it.key().startsWith("X-YAX-VOLATILE")) {
+            continue;
+        }
+        icalproperty *property = icalproperty_new_x(it.value().toUtf8().constData());
+        icalproperty_set_x_name(property, it.key().constData());
+        for (const QString &text : splitParameterText(properties.nonYAXCustomPropertyParameters(it.key()))) {
+            if (icalparameter *parameter = parameterFromText(text)) {
+                icalproperty_add_parameter(property, parameter);
+            }
+        }
+        icalcomponent_add_property(parent, property);
+    }
+}
+
+void ICalConverter::addIncidenceProperties(
+    icalcomponent *parent, const QSharedPointer<Incidence> &incidence, QVector<QTimeZone> *usedZones)
+{
+    if (incidence->schedulingID() == incidence->uid()) {
+        incidence->removeCustomProperty(QByteArrayLiteral("LIBVESK"), QByteArrayLiteral("ID"));
+    } else {
+        incidence->setCustomProperty(QByteArrayLiteral("LIBVESK"), QByteArrayLiteral("ID"), incidence->uid());
+    }
+    addIncidenceBaseProperties(parent, incidence);
+    addProperty(parent, newDateTimeProperty(ICAL_CREATED_PROPERTY, incidence->created(), nullptr));
+    if (!incidence->schedulingID().isEmpty()) {
+        addText(parent, icalproperty_new_uid, incidence->schedulingID());
+    }
+    if (incidence->revision() > 0) {
+        icalcomponent_add_property(parent, icalproperty_new_sequence(incidence->revision()));
+    }
+    addProperty(parent, newDateTimeProperty(ICAL_LASTMODIFIED_PROPERTY, incidence->lastModified(), nullptr));
+    addDescriptiveProperties(parent, *incidence);
+    if (incidence->hasRecurrenceId()) {
+        if (icalproperty *property
+            = newDateTimeProperty(ICAL_RECURRENCEID_PROPERTY, incidence->recurrenceId(), usedZones)) {
+            if (incidence->thisAndFuture()) {
+                icalproperty_add_parameter(property, icalparameter_new_range(ICAL_RANGE_THISANDFUTURE));
+            }
+            icalcomponent_add_property(parent, property);
+        }
+    }
+    addRecurrenceProperties(parent, *incidence, usedZones);
+    for (const Attachment &attachment : incidence->attachments()) {
+        icalcomponent_add_property(parent, attachmentToProperty(attachment));
+    }
+    for (const QSharedPointer<Alarm> &alarm : incidence->alarms()) {
+        if (icalcomponent *component = alarmToComponent(alarm)) {
+            icalcomponent_add_component(parent, component);
+        }
+    }
+    for (const Conference &conference : incidence->conferences()) {
+        icalcomponent_add_property(parent, conferenceToProperty(conference));
+    }
+    if (incidence->hasDuration()) {
+        icalcomponent_add_property(parent, icalproperty_new_duration(durationToIcal(incidence->duration())));
+    }
+}
+
+// A rule of no known period type has no RRULE text libical could print or
+// read back, so it is left out.
+void ICalConverter::addRuleProperties(
+    icalcomponent *parent, const QList<RecurrenceRule *> &rules, icalproperty *(*newProperty)(icalrecurrencetype))
+{
+    for (RecurrenceRule *rule : rules) {
+        const icalrecurrencetype recurrence = ruleToIcal(rule);
+        if (recurrence.freq != ICAL_NO_RECURRENCE) {
+            icalcomponent_add_property(parent, newProperty(recurrence));
+        }
+    }
+}
+
+void ICalConverter::addRecurrenceProperties(
+    icalcomponent *parent, const Incidence &incidence, QVector<QTimeZone> *usedZones)
+{
+    const Recurrence *recurrence = incidence.recurrence();
+    addRuleProperties(parent, recurrence->rRules(), icalproperty_new_rrule);
+    addRuleProperties(parent, recurrence->exRules(), icalproperty_new_exrule);
+    for (const QDate &date : recurrence->exDates()) {
+        icalcomponent_add_property(parent, icalproperty_new_exdate(dateToIcal(date)));
+    }
+    for (const QDateTime &dateTime : recurrence->exDateTimes()) {
+        addProperty(parent, newDateTimeProperty(ICAL_EXDATE_PROPERTY, dateTime, usedZones));
+    }
+    for (const QDate &date : recurrence->rDates()) {
+        icaldatetimeperiodtype rdate;
+        rdate.time = dateToIcal(date);
+        rdate.period = icalperiodtype_null_period();
+        icalcomponent_add_property(parent, icalproperty_new_rdate(rdate));
+    }
+    for (const QDateTime &dateTime : recurrence->rDateTimes()) {
+        const Period period = recurrence->rDateTimePeriod(dateTime);
+        addProperty(parent,
+            period.isValid() ? newPeriodRDateProperty(period, usedZones)
+                             : newDateTimeProperty(ICAL_RDATE_PROPERTY, dateTime, usedZones));
+    }
+}
+
+// Both ends are written in the start's time spec under the start's TZID,
+// which the reader applies to both.
+icalproperty *ICalConverter::newPeriodRDateProperty(const Period &period, QVector<QTimeZone> *usedZones)
+{
+    const QDateTime start = period.start();
+    icaldatetimeperiodtype rdate;
+    rdate.time = icaltime_null_time();
+    rdate.period = icalperiodtype_null_period();
+    rdate.period.start = dateTimeToIcal(start);
+    if (period.hasDuration()) {
+        rdate.period.duration = durationToIcal(period.duration());
+    } else {
+        rdate.period.end = dateTimeToIcal(inTimeSpecOf(period.end(), start));
+    }
+    icalproperty *property = icalproperty_new_rdate(rdate);
+    addTimeZoneParameter(property, start, usedZones);
+    return property;
+}
+
+} // namespace Tempora
