@@ -30,6 +30,10 @@
 // one reduction reduces without reading a token, which the lexer's modes rely
 // on; every other state reduces only on the tokens that may follow the rule,
 // so an unexpected token is an error at once.
+//
+// The states were derived from the grammar by the LALR(1) construction and
+// are numbered in the order it found them; the trace prints these numbers.
+// A change to the grammar means deriving the tables anew.
 namespace Tempora {
 
 // The grammar's nonterminal symbols, numbered after the tokens.

@@ -70,8 +70,12 @@ bool vcal_push_object(const char *name)
     if (parser.objectTop >= VCalObjectStackSize - 1) {
         return false;
     }
+    VObject *object = parser.currentObject ? vobj_add_property(parser.currentObject, name) : vobj_create(name);
+    if (!object) {
+        return false;
+    }
     parser.objects[++parser.objectTop] = parser.currentObject;
-    parser.currentObject = parser.currentObject ? vobj_add_property(parser.currentObject, name) : vobj_create(name);
+    parser.currentObject = object;
     return true;
 }
 

@@ -62,7 +62,7 @@ void vcal_append_result(VObject *object);
 
 // Saves the current object and makes a new node named name current: a
 // property of the current object, or a new top-level node when there is
-// none. False when the object stack is full.
+// none. False when the object stack is full or memory runs out.
 bool vcal_push_object(const char *name);
 // The current object, whose parent becomes current again; null (with the
 // message "pop on empty Object Stack\n") when the stack is empty.
