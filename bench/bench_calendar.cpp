@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
@@ -64,7 +65,7 @@ void addAlarm(Incidence &incidence, QRandomGenerator &random, bool fromEnd)
 {
     const QSharedPointer<Alarm> alarm = incidence.newAlarm();
     alarm->setDisplayAlarm(QStringLiteral("reminder"));
-    const int minutes[] = {-5, -15, -15, -30, -60, -1440};
+    const int minutes[] = { -5, -15, -15, -30, -60, -1440 };
     const Duration offset(60 * minutes[random.bounded(6)], Duration::Seconds);
     if (fromEnd) {
         alarm->setEndOffset(offset);
@@ -116,7 +117,8 @@ int exceptionsFor(QRandomGenerator &random)
     return draw < 95 ? 1 + random.bounded(5) : 10 + random.bounded(41);
 }
 
-struct Generated {
+struct Generated
+{
     QVector<QSharedPointer<Incidence>> incidences;
     QVector<QPair<QString, QDateTime>> keys; // (uid, recurrence id) of every incidence
     QVector<QSharedPointer<Event>> singles; // non-recurring events, for edits
@@ -147,7 +149,7 @@ Generated generate(int count)
                 addAlarm(*todo, random, true);
             }
             generated.incidences.append(todo);
-            generated.keys.append({uid, QDateTime()});
+            generated.keys.append({ uid, QDateTime() });
             continue;
         }
         if (kind < 20) {
@@ -156,7 +158,7 @@ Generated generate(int count)
             journal->setSummary(uid);
             journal->setDtStart(start);
             generated.incidences.append(journal);
-            generated.keys.append({uid, QDateTime()});
+            generated.keys.append({ uid, QDateTime() });
             continue;
         }
         QSharedPointer<Event> event(new Event);
@@ -164,12 +166,13 @@ Generated generate(int count)
         event->setSummary(uid);
         event->setDtStart(start);
         const bool multiDay = random.bounded(100) < 5;
-        event->setDtEnd(multiDay ? start.addDays(1 + random.bounded(4)) : start.addSecs(1800 * (1 + random.bounded(4))));
+        event->setDtEnd(
+            multiDay ? start.addDays(1 + random.bounded(4)) : start.addSecs(1800 * (1 + random.bounded(4))));
         if (alarmed) {
             addAlarm(*event, random, false);
         }
         generated.incidences.append(event);
-        generated.keys.append({uid, QDateTime()});
+        generated.keys.append({ uid, QDateTime() });
         if (kind >= 20 + 15 * 80 / 100) {
             generated.singles.append(event);
             continue;
@@ -186,13 +189,14 @@ Generated generate(int count)
             exception->setSummary(uid + QStringLiteral(" moved"));
             exception->setDtStart(occurrence.addSecs(3600));
             generated.incidences.append(exception);
-            generated.keys.append({uid, occurrence});
+            generated.keys.append({ uid, occurrence });
         }
     }
     return generated;
 }
 
-struct Fixture {
+struct Fixture
+{
     Generated generated;
     std::unique_ptr<MemoryCalendar> calendar;
 };
@@ -360,8 +364,9 @@ void edits(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
-// 1000 deletions of random incidences (masters take their exceptions along);
-// they are added back between the measurements.
+// 1000 deletions of distinct random incidences other than exceptions
+// (masters take their exceptions along); they are added back between the
+// measurements.
 void deletes(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
@@ -370,9 +375,11 @@ void deletes(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QVector<QSharedPointer<Incidence>> chosen;
-        for (int i = 0; i < 1000; ++i) {
+        QSet<Incidence *> seen;
+        while (chosen.size() < 1000) {
             const auto &incidence = all[int(random.bounded(all.size()))];
-            if (f.calendar->instance(incidence->instanceIdentifier()) == incidence) {
+            if (!incidence->hasRecurrenceId() && !seen.contains(incidence.data())) {
+                seen.insert(incidence.data());
                 chosen.append(incidence);
             }
         }

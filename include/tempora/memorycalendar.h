@@ -74,8 +74,8 @@ public:
     bool deleteEventInstances(const QSharedPointer<Event> &event) override;
 
     /** Every event, sorted. */
-    Event::List rawEvents(EventSortField sortField = EventSortNone,
-                          SortDirection sortDirection = SortAscending) const override;
+    Event::List rawEvents(
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const override;
     /** The events of the date of dt, in the zone of dt. */
     Event::List rawEventsForDate(const QDateTime &dt) const override;
     /**
@@ -85,7 +85,7 @@ public:
      * that start and end within the range.
      */
     Event::List rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                          bool inclusive = false) const override;
+        bool inclusive = false) const override;
     /**
      * The events on a date in zone (the calendar zone when invalid): single
      * days filed under it, multi-day events covering it and recurring events
@@ -93,22 +93,21 @@ public:
      * it), sorted.
      */
     Event::List rawEventsForDate(const QDate &date, const QTimeZone &zone = QTimeZone(),
-                                 EventSortField sortField = EventSortNone,
-                                 SortDirection sortDirection = SortAscending) const override;
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const override;
     /** With a null recurrence id the master, else the exception with that recurrence id. */
     QSharedPointer<Event> event(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
     QSharedPointer<Event> deletedEvent(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
-    Event::List deletedEvents(EventSortField sortField = EventSortNone,
-                              SortDirection sortDirection = SortAscending) const override;
+    Event::List deletedEvents(
+        EventSortField sortField = EventSortNone, SortDirection sortDirection = SortAscending) const override;
     /** The stored exceptions of the event's uid. */
     Event::List eventInstances(const QSharedPointer<Incidence> &event, EventSortField sortField = EventSortNone,
-                               SortDirection sortDirection = SortAscending) const override;
+        SortDirection sortDirection = SortAscending) const override;
 
     bool addTodo(const QSharedPointer<Todo> &todo) override;
     bool deleteTodo(const QSharedPointer<Todo> &todo) override;
     bool deleteTodoInstances(const QSharedPointer<Todo> &todo) override;
-    Todo::List rawTodos(TodoSortField sortField = TodoSortNone,
-                        SortDirection sortDirection = SortAscending) const override;
+    Todo::List rawTodos(
+        TodoSortField sortField = TodoSortNone, SortDirection sortDirection = SortAscending) const override;
     /** The to-dos due on the date (in the calendar zone) and the recurring ones occurring on it. */
     Todo::List rawTodosForDate(const QDate &date) const override;
     /**
@@ -117,37 +116,36 @@ public:
      * has not ended before the range. The inclusive flag has no effect.
      */
     Todo::List rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone = QTimeZone(),
-                        bool inclusive = false) const override;
+        bool inclusive = false) const override;
     QSharedPointer<Todo> todo(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
     QSharedPointer<Todo> deletedTodo(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
-    Todo::List deletedTodos(TodoSortField sortField = TodoSortNone,
-                            SortDirection sortDirection = SortAscending) const override;
+    Todo::List deletedTodos(
+        TodoSortField sortField = TodoSortNone, SortDirection sortDirection = SortAscending) const override;
     Todo::List todoInstances(const QSharedPointer<Incidence> &todo, TodoSortField sortField = TodoSortNone,
-                             SortDirection sortDirection = SortAscending) const override;
+        SortDirection sortDirection = SortAscending) const override;
 
     bool addJournal(const QSharedPointer<Journal> &journal) override;
     bool deleteJournal(const QSharedPointer<Journal> &journal) override;
     bool deleteJournalInstances(const QSharedPointer<Journal> &journal) override;
-    Journal::List rawJournals(JournalSortField sortField = JournalSortNone,
-                              SortDirection sortDirection = SortAscending) const override;
+    Journal::List rawJournals(
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const override;
     /** The journals filed under the date (their start in the calendar zone); recurrences are not expanded. */
     Journal::List rawJournalsForDate(const QDate &date) const override;
     QSharedPointer<Journal> journal(const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
-    QSharedPointer<Journal> deletedJournal(const QString &uid,
-                                           const QDateTime &recurrenceId = QDateTime()) const override;
-    Journal::List deletedJournals(JournalSortField sortField = JournalSortNone,
-                                  SortDirection sortDirection = SortAscending) const override;
+    QSharedPointer<Journal> deletedJournal(
+        const QString &uid, const QDateTime &recurrenceId = QDateTime()) const override;
+    Journal::List deletedJournals(
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const override;
     Journal::List journalInstances(const QSharedPointer<Incidence> &journal,
-                                   JournalSortField sortField = JournalSortNone,
-                                   SortDirection sortDirection = SortAscending) const override;
+        JournalSortField sortField = JournalSortNone, SortDirection sortDirection = SortAscending) const override;
 
     /**
      * The enabled alarms of events and uncompleted to-dos that fire (first
      * trigger or repetition) from from to to, both included; each alarm once.
      * The flag has no effect.
      */
-    QVector<QSharedPointer<Alarm>> alarms(const QDateTime &from, const QDateTime &to,
-                                          bool excludeBlockedAlarms = false) const override;
+    QVector<QSharedPointer<Alarm>> alarms(
+        const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms = false) const override;
 
     /** The incidence filed under an instance identifier, or null. */
     QSharedPointer<Incidence> instance(const QString &identifier) const;

@@ -16,7 +16,7 @@ constexpr int MaxWalkedOccurrences = 10000;
 constexpr qint64 DstSlackSeconds = 2 * 3600;
 
 void report(QVector<QSharedPointer<Alarm>> &alarms, const QSharedPointer<Alarm> &alarm, const Incidence &incidence,
-            const QDateTime &firing)
+    const QDateTime &firing)
 {
     qCDebug(logCategory) << incidence.summary() << "':" << firing.toString();
     alarms.append(alarm);
@@ -64,7 +64,7 @@ QDateTime firingAtOrAfter(const QDateTime &trigger, const Duration &snooze, int 
 } // namespace
 
 void Calendar::appendAlarms(QVector<QSharedPointer<Alarm>> &alarms, const QSharedPointer<Incidence> &incidence,
-                            const QDateTime &from, const QDateTime &to) const
+    const QDateTime &from, const QDateTime &to) const
 {
     if (!incidence) {
         return;
@@ -87,9 +87,8 @@ void Calendar::appendAlarms(QVector<QSharedPointer<Alarm>> &alarms, const QShare
 // reported when one of these firings falls in the range: the walk starts at
 // the first occurrence whose last repetition can reach the range and ends at
 // the first occurrence that fires after it.
-void Calendar::appendRecurringAlarms(QVector<QSharedPointer<Alarm>> &alarms,
-                                     const QSharedPointer<Incidence> &incidence, const QDateTime &from,
-                                     const QDateTime &to) const
+void Calendar::appendRecurringAlarms(QVector<QSharedPointer<Alarm>> &alarms, const QSharedPointer<Incidence> &incidence,
+    const QDateTime &from, const QDateTime &to) const
 {
     if (!incidence) {
         return;

@@ -21,8 +21,8 @@ bool contributes(const StoredIncidence &stored)
 // the alarm index by the span of their firings; recurring ones are asked
 // unless their first trigger lies after the range or their recurrence ended
 // too long before it.
-QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(const QDateTime &from, const QDateTime &to,
-                                                      bool excludeBlockedAlarms) const
+QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(
+    const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms) const
 {
     Q_UNUSED(excludeBlockedAlarms);
     QVector<QSharedPointer<Alarm>> result;
@@ -32,7 +32,7 @@ QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(const QDateTime &from, con
     }
     const qint64 fromMs = bounded ? from.toMSecsSinceEpoch() : 0;
     const qint64 toMs = bounded ? to.toMSecsSinceEpoch() : 0;
-    for (const IncidenceBase::IncidenceType type : {IncidenceBase::TypeEvent, IncidenceBase::TypeTodo}) {
+    for (const IncidenceBase::IncidenceType type : { IncidenceBase::TypeEvent, IncidenceBase::TypeTodo }) {
         const bool events = type == IncidenceBase::TypeEvent;
         if (!bounded) {
             // Nothing to compare the index with: every incidence is asked.
@@ -49,11 +49,14 @@ QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(const QDateTime &from, con
             continue;
         }
         const AlarmIndex &index = d->alarmTimes[events ? 0 : 1];
-        for (auto it = index.lower_bound(fromMs - MaxIndexedAlarmSpan - AlarmSlackMs);
-             it != index.end() && it->first <= toMs + AlarmSlackMs; ++it) {
-            const StoredIncidence &stored = *it->second;
-            if (stored.lastFiringMs >= fromMs - AlarmSlackMs && contributes(stored)) {
-                appendAlarms(result, stored.incidence, from, to);
+        const qint64 lastDay = utcDayOf(toMs + AlarmSlackMs);
+        for (auto day = index.lower_bound(utcDayOf(fromMs - MaxIndexedAlarmSpan - AlarmSlackMs));
+             day != index.end() && day->first <= lastDay; ++day) {
+            for (const AlarmEntry &entry : day->second) {
+                if (entry.first <= toMs + AlarmSlackMs && entry.last >= fromMs - AlarmSlackMs
+                    && contributes(*entry.stored)) {
+                    appendAlarms(result, entry.stored->incidence, from, to);
+                }
             }
         }
         for (const StoredIncidence *stored : d->sets[events ? WideAlarmedEvents : WideAlarmedTodos].items()) {
@@ -61,8 +64,7 @@ QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(const QDateTime &from, con
                 appendAlarms(result, stored->incidence, from, to);
             }
         }
-        for (const StoredIncidence *stored :
-             d->sets[events ? RecurringAlarmedEvents : RecurringAlarmedTodos].items()) {
+        for (const StoredIncidence *stored : d->sets[events ? RecurringAlarmedEvents : RecurringAlarmedTodos].items()) {
             if (stored->firstTriggerMs != NoTime && stored->incidence->recurs()) {
                 if (stored->firstTriggerMs > toMs) {
                     continue;

@@ -9,8 +9,9 @@ namespace Tempora {
 
 namespace {
 
-// Slack for day-counted durations across DST changes.
+// Slack for day-counted durations across DST changes, per day and in all.
 constexpr qint64 HourMs = 3600000;
+constexpr qint64 SlackMs = 3 * HourMs;
 
 // Bounds, in milliseconds, of how far a duration moves a date-time.
 qint64 upperMs(const Duration &duration)
@@ -25,6 +26,68 @@ qint64 upperMs(const Duration &duration)
 qint64 lowerMs(const Duration &duration)
 {
     return -upperMs(-duration);
+}
+
+// The date-times that alarm offsets count from, each converted once.
+class FiringBases
+{
+public:
+    explicit FiringBases(const Incidence &incidence)
+        : m_incidence(incidence)
+        , m_uid(incidence.uid())
+    {
+    }
+    const QString &uid() const { return m_uid; }
+    qint64 of(IncidenceBase::DateTimeRole role)
+    {
+        qint64 &known = role == IncidenceBase::RoleAlarmEndOffset ? m_end : m_start;
+        if (!m_known[role == IncidenceBase::RoleAlarmEndOffset]) {
+            known = msecs(m_incidence.dateTime(role));
+            m_known[role == IncidenceBase::RoleAlarmEndOffset] = true;
+        }
+        return known;
+    }
+
+private:
+    const Incidence &m_incidence;
+    QString m_uid;
+    qint64 m_start = NoTime;
+    qint64 m_end = NoTime;
+    bool m_known[2] = { false, false };
+};
+
+// The first and the last firing of an alarm of a non-recurring incidence, as
+// the alarm computes them (its trigger, then its repetitions), in
+// milliseconds since the epoch; false when they cannot be told. Offsets and
+// snooze times in seconds move an instant; those in days go through the
+// alarm's own times.
+bool firingSpan(const Alarm &alarm, FiringBases &bases, qint64 &first, qint64 &last)
+{
+    if (alarm.parentUid() != bases.uid()) {
+        return false; // the alarm counts from another incidence
+    }
+    if (alarm.hasTime()) {
+        first = msecs(alarm.time());
+    } else {
+        const bool fromEnd = alarm.hasEndOffset();
+        const Duration offset = fromEnd ? alarm.endOffset() : alarm.startOffset();
+        const qint64 base = bases.of(fromEnd ? IncidenceBase::RoleAlarmEndOffset : IncidenceBase::RoleAlarmStartOffset);
+        first = offset.isDaily() ? msecs(alarm.time()) : base == NoTime ? NoTime : base + qint64(offset.value()) * 1000;
+    }
+    if (first == NoTime) {
+        return false;
+    }
+    const Duration snooze = alarm.snoozeTime();
+    const qint64 repetitions = snooze.value() > 0 && alarm.repeatCount() > 0 ? alarm.repeatCount() : 0;
+    if (repetitions == 0) {
+        last = first;
+    } else if (snooze.isDaily()) {
+        last = msecs(alarm.endTime());
+    } else {
+        last = first + repetitions * snooze.value() * 1000;
+    }
+    last = std::max(first, last);
+    return last != NoTime;
 }
 
 CandidateSet alarmSet(IncidenceBase::IncidenceType type, bool recurs)
@@ -83,7 +146,7 @@ void RecordSet::clear()
 
 void UidIndex::insert(StoredIncidence *stored)
 {
-    m_entries[stored->uid].append({stored, stored->hasRecurrenceId, stored->recurrenceIdMs});
+    m_entries[stored->uid].append({ stored, stored->hasRecurrenceId, stored->recurrenceIdMs });
     ++m_size;
 }
 
@@ -147,15 +210,15 @@ StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, c
         } else if (it->hasRecurrenceId && it->recurrenceIdMs == wanted && wanted != NoTime) {
             return it->stored;
         } else if ((wanted == NoTime || (it->hasRecurrenceId && it->recurrenceIdMs == NoTime))
-                   && answers(*it->stored->incidence, recurrenceId)) {
+            && answers(*it->stored->incidence, recurrenceId)) {
             return it->stored;
         }
     }
     return nullptr;
 }
 
-QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(int type, const QString &uid,
-                                                                const QDateTime &recurrenceId) const
+QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(
+    int type, const QString &uid, const QDateTime &recurrenceId) const
 {
     const auto &index = deletedIncidences[size_t(type)];
     for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
@@ -166,8 +229,7 @@ QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(int type, const
     return QSharedPointer<Incidence>();
 }
 
-QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid,
-                                                              const QDateTime &recurrenceId) const
+QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid, const QDateTime &recurrenceId) const
 {
     QVector<StoredIncidence *> found;
     for (const UidIndex &index : incidences) {
@@ -184,6 +246,10 @@ QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid
 
 qint64 MemoryCalendar::Private::dayOf(const QDateTime &dateTime) const
 {
+    // Most date-times are in the calendar zone already and need no conversion.
+    if (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == zone) {
+        return dateTime.date().toJulianDay();
+    }
     return dateTime.toTimeZone(zone).date().toJulianDay();
 }
 
@@ -227,7 +293,7 @@ void MemoryCalendar::Private::refile(StoredIncidence *stored)
         fileUid(stored);
         fileIdentifier(stored);
     } else if (incidence.uid() != stored->uid || incidence.hasRecurrenceId() != stored->hasRecurrenceId
-               || (stored->hasRecurrenceId && msecs(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
+        || (stored->hasRecurrenceId && msecs(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
         unfileUid(stored);
         fileUid(stored);
     }
@@ -276,10 +342,30 @@ void MemoryCalendar::Private::unfileIdentifier(StoredIncidence *stored)
     }
 }
 
+// Removes the entry of stored filed under key; the order of a day's entries
+// is not kept.
+template<typename Index, typename Matches> void removeFrom(Index &index, qint64 key, Matches matches)
+{
+    const auto day = index.find(key);
+    if (day == index.end()) {
+        return;
+    }
+    auto &entries = day->second;
+    const auto found = std::find_if(entries.begin(), entries.end(), matches);
+    if (found != entries.end()) {
+        *found = entries.back();
+        entries.pop_back();
+    }
+    if (entries.empty()) {
+        index.erase(day);
+    }
+}
+
 void MemoryCalendar::Private::removeDateEntry(StoredIncidence *stored)
 {
     if (stored->dated) {
-        incidencesForDate[size_t(stored->type)].erase(stored->dateEntry);
+        removeFrom(incidencesForDate[size_t(stored->type)], stored->dateKey,
+            [stored](const StoredIncidence *entry) { return entry == stored; });
         stored->dated = false;
     }
 }
@@ -291,7 +377,8 @@ void MemoryCalendar::Private::insertDateEntry(StoredIncidence *stored)
     if (!dateTime.isValid()) {
         return;
     }
-    stored->dateEntry = incidencesForDate[size_t(stored->type)].emplace(dayOf(dateTime), stored);
+    stored->dateKey = dayOf(dateTime);
+    incidencesForDate[size_t(stored->type)][stored->dateKey].push_back(stored);
     stored->dated = true;
 }
 
@@ -365,7 +452,8 @@ void MemoryCalendar::Private::unclassify(StoredIncidence *stored)
         set.remove(stored);
     }
     if (stored->alarmTimed) {
-        alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1].erase(stored->alarmEntry);
+        removeFrom(alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1], stored->alarmKey,
+            [stored](const AlarmEntry &entry) { return entry.stored == stored; });
         stored->alarmTimed = false;
     }
 }
@@ -396,18 +484,18 @@ void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recur
             }
             const bool endOffset = alarm->hasEndOffset();
             const Duration offset = endOffset ? alarm->endOffset() : alarm->startOffset();
-            const QDateTime base = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
+            const QDateTime base
+                = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
             const QDateTime trigger = offset.end(base);
             if (!trigger.isValid()) {
                 continue; // no trigger can be computed: the alarm never fires
             }
             first = std::min(first, trigger.toMSecsSinceEpoch());
             const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
-            const qint64 repetitions = alarm->repeatCount() > 0 && alarm->snoozeTime().value() > 0
-                ? upperMs(alarm->duration())
-                : 0;
-            lead = std::min(lead, lowerMs(offset) + lowerMs(span) - MSecsPerDay);
-            reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + MSecsPerDay);
+            const qint64 repetitions
+                = alarm->repeatCount() > 0 && alarm->snoozeTime().value() > 0 ? upperMs(alarm->duration()) : 0;
+            lead = std::min(lead, lowerMs(offset) + lowerMs(span) - SlackMs);
+            reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + SlackMs);
         }
         const bool known = bounded && reach != std::numeric_limits<qint64>::min();
         stored->firstTriggerMs = known ? first : NoTime;
@@ -418,22 +506,24 @@ void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recur
     }
     qint64 earliest = std::numeric_limits<qint64>::max();
     qint64 latest = std::numeric_limits<qint64>::min();
+    FiringBases bases(incidence);
     for (const QSharedPointer<Alarm> &alarm : alarms) {
-        const QDateTime time = alarm ? alarm->time() : QDateTime();
-        const QDateTime end = alarm ? alarm->endTime() : QDateTime();
-        if (!time.isValid() || !end.isValid()) {
+        qint64 first;
+        qint64 last;
+        if (!alarm || !firingSpan(*alarm, bases, first, last)) {
             sets[alarmSet(stored->type, false)].insert(stored);
             return;
         }
-        earliest = std::min(earliest, time.toMSecsSinceEpoch());
-        latest = std::max({latest, time.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
+        earliest = std::min(earliest, first);
+        latest = std::max(latest, last);
     }
     if (latest - earliest > MaxIndexedAlarmSpan) {
         sets[alarmSet(stored->type, false)].insert(stored);
         return;
     }
-    stored->lastFiringMs = latest;
-    stored->alarmEntry = alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1].emplace(earliest, stored);
+    stored->alarmKey = utcDayOf(earliest);
+    alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1][stored->alarmKey].push_back(
+        { earliest, latest, stored });
     stored->alarmTimed = true;
 }
 

@@ -22,12 +22,45 @@ namespace Tempora {
 
 struct StoredIncidence;
 
+// Times are kept as milliseconds since the epoch; NoTime stands for none.
+constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+constexpr qint64 MSecsPerDay = 86400000;
+constexpr qint64 EpochDay = 2440588; // Julian day of 1 January 1970
+
+// Milliseconds since the epoch of a date-time, or NoTime when it is not valid.
+// (A date-time in a named zone converts through the zone on every call.)
+inline qint64 msecs(const QDateTime &dateTime)
+{
+    return dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : NoTime;
+}
+
+// Midnight UTC of a Julian day, in milliseconds since the epoch.
+inline qint64 utcDayStart(qint64 julianDay)
+{
+    return (julianDay - EpochDay) * MSecsPerDay;
+}
+
+// The UTC day, as a Julian day number, of milliseconds since the epoch.
+inline qint64 utcDayOf(qint64 msecs)
+{
+    return (msecs >= 0 ? msecs / MSecsPerDay : (msecs + 1) / MSecsPerDay - 1) + EpochDay;
+}
+
 // Incidences filed by a day (Julian day number), ordered, so that both one
-// date and a range of dates are found without a scan.
-using DateIndex = std::multimap<qint64, StoredIncidence *>;
-// Non-recurring incidences with alarms, by the earliest firing of their alarms
+// date and a range of dates are found without a scan. Days are few against
+// incidences; the entries of one day are kept in a vector.
+using DateIndex = std::map<qint64, std::vector<StoredIncidence *>>;
+
+// A non-recurring incidence with alarms and the span of their firings
 // (milliseconds since the epoch).
-using AlarmIndex = std::multimap<qint64, StoredIncidence *>;
+struct AlarmEntry
+{
+    qint64 first;
+    qint64 last;
+    StoredIncidence *stored;
+};
+// Those entries by the UTC day of their first firing.
+using AlarmIndex = std::map<qint64, std::vector<AlarmEntry>>;
 
 // The groups of incidences that the date and alarm queries must examine one
 // by one, kept apart so that the queries do not walk the whole calendar.
@@ -43,13 +76,12 @@ enum CandidateSet {
     CandidateSetCount,
 };
 
-constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
-
 // The occurrences a recurrence may have within a span of days, as listed by
 // its rules, dates and date-times with no exception taken away: with the
 // start, every true occurrence is among them. The date queries ask the
 // recurrence itself only about days on which one of these falls.
-struct OccurrenceWindow {
+struct OccurrenceWindow
+{
     qint64 firstDay = 0; // UTC days covered, as Julian day numbers
     qint64 lastDay = -1;
     bool complete = false; // false: the rules could not be listed in full
@@ -61,8 +93,7 @@ struct OccurrenceWindow {
     std::vector<qint64> instants; // milliseconds since the epoch, ascending
     std::vector<qint64> days; // their dates in the recurrence's own zone, ascending
 };
-constexpr qint64 MSecsPerDay = 86400000;
-constexpr qint64 EpochDay = 2440588; // Julian day of 1 January 1970
+
 // Non-recurring incidences whose alarm firings spread over more than this go
 // to a group that every alarm query asks, so that the alarm index can be
 // searched from a fixed distance before the range.
@@ -71,7 +102,8 @@ constexpr qint64 MaxIndexedAlarmSpan = 7 * MSecsPerDay;
 // The time a date takes in a zone: from its midnight up to (excluding) the
 // next, in milliseconds since the epoch. Not exact when it only bounds that
 // time (several days, or a date whose midnight the zone skips).
-struct DaySpan {
+struct DaySpan
+{
     qint64 start;
     qint64 end;
     bool exact;
@@ -85,12 +117,25 @@ enum class Occurrence {
     Possible,
 };
 
+// A range of days asked of the range query, with its ends in milliseconds
+// since the epoch (both valid).
+struct EventRange
+{
+    QDateTime st;
+    QDateTime nd;
+    qint64 stMs;
+    qint64 ndMs;
+    QTimeZone zone;
+    bool inclusive;
+};
+
 // One stored incidence and everything the calendar recorded about it when it
 // last filed it. The records keep the calendar's own view: where the
 // incidence's entries are, so that they are removed exactly even when the
 // incidence changed in between, and a few times in milliseconds since the
 // epoch for quick refusals in the queries (NoTime where unknown).
-struct StoredIncidence {
+struct StoredIncidence
+{
     QSharedPointer<Incidence> incidence;
     IncidenceBase::IncidenceType type = IncidenceBase::TypeEvent;
     QString uid; // key of its uid-index entry
@@ -99,20 +144,17 @@ struct StoredIncidence {
     QString identifier; // instance identifier it was filed under
 
     bool dated = false;
-    DateIndex::iterator dateEntry;
+    qint64 dateKey = 0; // the day of its date entry
     bool alarmTimed = false;
-    AlarmIndex::iterator alarmEntry;
+    qint64 alarmKey = 0; // the day of its alarm entry
     std::array<int, CandidateSetCount> slots;
 
-    // Events: start and end; for recurring ones whether they span several
-    // days and the number of days from the date of the start to that of the
-    // end.
+    // Events: start and end, whether they span several days and the number
+    // of days from the date of the start to that of the end.
     qint64 startMs = NoTime;
     qint64 endMs = NoTime;
     bool multiDay = false;
     qint64 multiDayLength = 0;
-    // Non-recurring incidences with alarms: the last firing of any alarm.
-    qint64 lastFiringMs = NoTime;
     // Recurring incidences with alarms: the earliest first trigger, and how
     // far from an occurrence's start its firings can lie, at the earliest and
     // at the latest (NoTime: unknown, so the incidence is always asked).
@@ -136,7 +178,8 @@ struct StoredIncidence {
 // What a date query last learnt about a recurring incidence, kept beside the
 // set's walk so that an incidence without an occurrence near the asked day is
 // passed over without touching the incidence or its listed occurrences.
-struct RecurrenceCursor {
+struct RecurrenceCursor
+{
     // Copied from the record when it joins the set.
     bool multiDay = false;
     qint64 multiDayLength = 0;
@@ -150,6 +193,8 @@ struct RecurrenceCursor {
     qint64 startMs = NoTime; // the recurrence's bounds, as in the record
     qint64 startDay = NoTime;
     qint64 endMs = NoTime;
+    qint64 endDay = NoTime; // the recurrence's endDate(), as a Julian day
+    int duration = 0;
     qint64 firstDay = 0; // the days of the record's occurrence window
     qint64 lastDay = -1;
     bool complete = false;
@@ -195,7 +240,8 @@ private:
 // One entry of the uid index, with the recurrence id recorded when it was
 // filed, so that a walk of a uid's entries passes over those that cannot
 // answer without looking at them.
-struct UidEntry {
+struct UidEntry
+{
     StoredIncidence *stored;
     bool hasRecurrenceId;
     qint64 recurrenceIdMs;
@@ -213,8 +259,7 @@ public:
         const auto found = m_entries.constFind(uid);
         return found == m_entries.cend() ? nullptr : &found.value();
     }
-    template<typename Function>
-    void forEach(Function function) const
+    template<typename Function> void forEach(Function function) const
     {
         for (const QVector<UidEntry> &entries : m_entries) {
             for (const UidEntry &entry : entries) {
@@ -263,14 +308,6 @@ public:
 
     // ---- Time helpers
     qint64 dayOf(const QDateTime &dateTime) const; // Julian day in the calendar zone
-    static qint64 msecs(const QDateTime &dateTime) { return dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : NoTime; }
-    // Midnight UTC of a Julian day, in milliseconds since the epoch.
-    static qint64 utcDayStart(qint64 julianDay) { return (julianDay - EpochDay) * MSecsPerDay; }
-    // The UTC day, as a Julian day number, of milliseconds since the epoch.
-    static qint64 utcDayOf(qint64 msecs)
-    {
-        return (msecs >= 0 ? msecs / MSecsPerDay : (msecs + 1) / MSecsPerDay - 1) + EpochDay;
-    }
     static DaySpan daySpan(const QDate &date, const QTimeZone &zone);
 
     // ---- Recurrence reach (memorycalendar_recurrence.cpp)
@@ -279,19 +316,25 @@ public:
     // None only when the recurrence surely does not occur then, Certain only
     // when it surely does.
     Occurrence occursOn(const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay,
-                        const DaySpan &span) const;
+        const DaySpan &span) const;
     // Whether a recurring event occurs on, or covers, a date in zone, which
     // takes daySpan there (memorycalendar_queries.cpp).
     bool recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
-                          const QTimeZone &zone, const DaySpan &daySpan) const;
+        const QTimeZone &zone, const DaySpan &daySpan) const;
     // Whether an event belongs to the days from st to nd (start and end in
     // zone), the range query's rule.
     bool eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
-                      const QTimeZone &zone, bool inclusive) const;
+        const QTimeZone &zone, bool inclusive) const;
+    // The same rule answered from the start and end recorded at filing (and,
+    // for a recurring event, its cursor's bounds), asking the event only
+    // when they are not valid times.
+    bool recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs, RecurrenceCursor *cursor,
+        const EventRange &range) const;
+    void fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const;
     // Whether a to-do belongs to the days from st to nd (start and end in
     // zone), the range query's rule (memorycalendar_queries.cpp).
-    bool todoInRange(const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
-                     const QTimeZone &zone) const;
+    bool todoInRange(
+        const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd, const QTimeZone &zone) const;
     // Whether a recurrence is endless, or ends (its last day taken whole in
     // zone) not before st.
     bool recurrenceReaches(const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const;

@@ -18,8 +18,7 @@ constexpr qint64 OneDaySpanDays = 4;
 // Slack for a day's span taken over to another day across a DST change.
 constexpr qint64 DstMs = 3 * 3600000;
 
-template<typename T>
-QVector<QSharedPointer<T>> allOf(const UidIndex &index)
+template<typename T> QVector<QSharedPointer<T>> allOf(const UidIndex &index)
 {
     QVector<QSharedPointer<T>> list;
     list.reserve(index.size());
@@ -27,8 +26,7 @@ QVector<QSharedPointer<T>> allOf(const UidIndex &index)
     return list;
 }
 
-template<typename T>
-QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, QSharedPointer<Incidence>> &index)
+template<typename T> QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, QSharedPointer<Incidence>> &index)
 {
     QVector<QSharedPointer<T>> list;
     list.reserve(index.size());
@@ -38,8 +36,7 @@ QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, QSharedPointer<Incide
     return list;
 }
 
-template<typename T>
-QVector<QSharedPointer<T>> exceptionsOf(const UidIndex &index, const QString &uid)
+template<typename T> QVector<QSharedPointer<T>> exceptionsOf(const UidIndex &index, const QString &uid)
 {
     QVector<QSharedPointer<T>> list;
     const QVector<UidEntry> *entries = index.find(uid);
@@ -52,12 +49,13 @@ QVector<QSharedPointer<T>> exceptionsOf(const UidIndex &index, const QString &ui
     return list;
 }
 
-template<typename T>
-void appendDay(QVector<QSharedPointer<T>> &list, const DateIndex &index, qint64 day)
+template<typename T> void appendDay(QVector<QSharedPointer<T>> &list, const DateIndex &index, qint64 day)
 {
-    const auto range = index.equal_range(day);
-    for (auto it = range.first; it != range.second; ++it) {
-        list.append(it->second->incidence.template staticCast<T>());
+    const auto found = index.find(day);
+    if (found != index.end()) {
+        for (const StoredIncidence *stored : found->second) {
+            list.append(stored->incidence.template staticCast<T>());
+        }
     }
 }
 
@@ -112,38 +110,36 @@ Journal::List MemoryCalendar::deletedJournals(JournalSortField sortField, SortDi
     if (!deletionTracking()) {
         return Journal::List();
     }
-    return sortJournals(allOf<Journal>(d->deletedIncidences[IncidenceBase::TypeJournal]), sortField,
-                        sortDirection);
+    return sortJournals(allOf<Journal>(d->deletedIncidences[IncidenceBase::TypeJournal]), sortField, sortDirection);
 }
 
-Event::List MemoryCalendar::eventInstances(const QSharedPointer<Incidence> &event, EventSortField sortField,
-                                           SortDirection sortDirection) const
+Event::List MemoryCalendar::eventInstances(
+    const QSharedPointer<Incidence> &event, EventSortField sortField, SortDirection sortDirection) const
 {
     if (!event) {
         return Event::List();
     }
-    return sortEvents(exceptionsOf<Event>(d->incidences[IncidenceBase::TypeEvent], event->uid()), sortField,
-                      sortDirection);
+    return sortEvents(
+        exceptionsOf<Event>(d->incidences[IncidenceBase::TypeEvent], event->uid()), sortField, sortDirection);
 }
 
-Todo::List MemoryCalendar::todoInstances(const QSharedPointer<Incidence> &todo, TodoSortField sortField,
-                                         SortDirection sortDirection) const
+Todo::List MemoryCalendar::todoInstances(
+    const QSharedPointer<Incidence> &todo, TodoSortField sortField, SortDirection sortDirection) const
 {
     if (!todo) {
         return Todo::List();
     }
-    return sortTodos(exceptionsOf<Todo>(d->incidences[IncidenceBase::TypeTodo], todo->uid()), sortField,
-                     sortDirection);
+    return sortTodos(exceptionsOf<Todo>(d->incidences[IncidenceBase::TypeTodo], todo->uid()), sortField, sortDirection);
 }
 
-Journal::List MemoryCalendar::journalInstances(const QSharedPointer<Incidence> &journal,
-                                               JournalSortField sortField, SortDirection sortDirection) const
+Journal::List MemoryCalendar::journalInstances(
+    const QSharedPointer<Incidence> &journal, JournalSortField sortField, SortDirection sortDirection) const
 {
     if (!journal) {
         return Journal::List();
     }
-    return sortJournals(exceptionsOf<Journal>(d->incidences[IncidenceBase::TypeJournal], journal->uid()),
-                        sortField, sortDirection);
+    return sortJournals(
+        exceptionsOf<Journal>(d->incidences[IncidenceBase::TypeJournal], journal->uid()), sortField, sortDirection);
 }
 
 // ---- Events of a date
@@ -152,7 +148,7 @@ Journal::List MemoryCalendar::journalInstances(const QSharedPointer<Incidence> &
 // date in zone z, which takes daySpan there. What the record and its cursor
 // know settles most events before the event itself is looked at.
 bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
-                                               const QDate &date, const QTimeZone &z, const DaySpan &daySpan) const
+    const QDate &date, const QTimeZone &z, const DaySpan &daySpan) const
 {
     const qint64 day = date.toJulianDay();
     if (!cursor.multiDay) {
@@ -162,7 +158,7 @@ bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, Re
         }
     } else {
         const qint64 length = cursor.multiDayLength;
-        const DaySpan days {daySpan.start - length * MSecsPerDay, daySpan.end, false};
+        const DaySpan days { daySpan.start - length * MSecsPerDay, daySpan.end, false };
         if (length < 0 || occursOn(stored, cursor, day - length, day, days) == Occurrence::None) {
             return false;
         }
@@ -178,7 +174,7 @@ bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, Re
     // An occurrence on one of the days before may still cover the date.
     for (qint64 back = 0; back <= cursor.multiDayLength; ++back) {
         const qint64 shift = back * MSecsPerDay;
-        const DaySpan earlier {daySpan.start - shift - DstMs, daySpan.end - shift + DstMs, false};
+        const DaySpan earlier { daySpan.start - shift - DstMs, daySpan.end - shift + DstMs, false };
         const Occurrence occurrence = occursOn(stored, cursor, day - back, day - back, earlier);
         if (occurrence == Occurrence::Certain
             || (occurrence == Occurrence::Possible && event.recursOn(date.addDays(-back), z))) {
@@ -197,8 +193,8 @@ Event::List MemoryCalendar::rawEventsForDate(const QDateTime &dt) const
 // of their start there, multi-day events by the dates they cover there, and
 // recurring events by their occurrences there. Recurring events are asked only
 // when their recurrence can reach the date.
-Event::List MemoryCalendar::rawEventsForDate(const QDate &date, const QTimeZone &zone, EventSortField sortField,
-                                             SortDirection sortDirection) const
+Event::List MemoryCalendar::rawEventsForDate(
+    const QDate &date, const QTimeZone &zone, EventSortField sortField, SortDirection sortDirection) const
 {
     if (!date.isValid()) {
         return Event::List();
@@ -211,8 +207,10 @@ Event::List MemoryCalendar::rawEventsForDate(const QDate &date, const QTimeZone 
         appendDay(list, dated, day);
     } else {
         for (auto it = dated.lower_bound(day - ZoneDays); it != dated.end() && it->first <= day + ZoneDays; ++it) {
-            if (eventOf(it->second).dtStart().toTimeZone(z).date() == date) {
-                list.append(it->second->incidence.staticCast<Event>());
+            for (const StoredIncidence *stored : it->second) {
+                if (eventOf(stored).dtStart().toTimeZone(z).date() == date) {
+                    list.append(stored->incidence.staticCast<Event>());
+                }
             }
         }
     }
@@ -226,7 +224,7 @@ Event::List MemoryCalendar::rawEventsForDate(const QDate &date, const QTimeZone 
         }
     }
 
-    const qint64 dayStart = Private::utcDayStart(day);
+    const qint64 dayStart = utcDayStart(day);
     const RecordSet &multiDay = d->sets[MultiDayEvents];
     for (size_t i = 0; i < multiDay.items().size(); ++i) {
         const RecurrenceCursor &known = multiDay.cursor(i);
@@ -244,8 +242,7 @@ Event::List MemoryCalendar::rawEventsForDate(const QDate &date, const QTimeZone 
 
 // ---- Events of a range
 
-Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone,
-                                      bool inclusive) const
+Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone, bool inclusive) const
 {
     const QTimeZone z = zone.isValid() ? zone : d->zone;
     const QDateTime st(start, QTime(0, 0), z);
@@ -261,17 +258,31 @@ Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, cons
         d->incidences[IncidenceBase::TypeEvent].forEach(consider);
         return list;
     }
+    const EventRange range { st, nd, st.toMSecsSinceEpoch(), nd.toMSecsSinceEpoch(), z, inclusive };
+    const auto add = [&list](const StoredIncidence *stored) { list.append(stored->incidence.staticCast<Event>()); };
     // One-day events start at most a few days before the range to overlap it.
     const DateIndex &dated = d->incidencesForDate[IncidenceBase::TypeEvent];
     const qint64 last = end.toJulianDay() + ZoneDays;
     for (auto it = dated.lower_bound(start.toJulianDay() - ZoneDays - OneDaySpanDays);
          it != dated.end() && it->first <= last; ++it) {
-        consider(it->second);
-    }
-    for (const CandidateSet set : {RecurringEvents, MultiDayEvents, UndatedEvents}) {
-        for (const StoredIncidence *stored : d->sets[set].items()) {
-            consider(stored);
+        for (const StoredIncidence *stored : it->second) {
+            if (d->recordedInRange(*stored, stored->startMs, stored->endMs, nullptr, range)) {
+                add(stored);
+            }
         }
+    }
+    for (const CandidateSet set : { RecurringEvents, MultiDayEvents }) {
+        const RecordSet &group = d->sets[set];
+        for (size_t i = 0; i < group.items().size(); ++i) {
+            RecurrenceCursor &known = group.cursor(i);
+            if (d->recordedInRange(*group.items()[i], known.eventStartMs, known.eventEndMs,
+                    set == RecurringEvents ? &known : nullptr, range)) {
+                add(group.items()[i]);
+            }
+        }
+    }
+    for (const StoredIncidence *stored : d->sets[UndatedEvents].items()) {
+        consider(stored);
     }
     return list;
 }
@@ -291,7 +302,7 @@ Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
     for (size_t i = 0; i < recurring.items().size(); ++i) {
         const StoredIncidence *stored = recurring.items()[i];
         if (d->occursOn(*stored, recurring.cursor(i), day, day, span) != Occurrence::None
-            && !(stored->dated && stored->dateEntry->first == day) && stored->incidence->recurs()
+            && !(stored->dated && stored->dateKey == day) && stored->incidence->recurs()
             && stored->incidence->recursOn(date, d->zone)) {
             list.append(stored->incidence.staticCast<Todo>());
         }
@@ -302,12 +313,13 @@ Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
 // A to-do counts by its due date-time, else its start; one without either
 // never does. A recurring one counts when it starts by the end of the range
 // and its recurrence has not ended before the range.
-bool MemoryCalendar::Private::todoInRange(const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
-                                          const QTimeZone &zone) const
+bool MemoryCalendar::Private::todoInRange(
+    const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd, const QTimeZone &zone) const
 {
     const auto &todo = static_cast<const Todo &>(*stored.incidence);
-    const QDateTime reference
-        = todo.hasDueDate() ? todo.dtDue(false) : todo.hasStartDate() ? todo.dtStart() : QDateTime();
+    const QDateTime reference = todo.hasDueDate() ? todo.dtDue(false)
+        : todo.hasStartDate()                     ? todo.dtStart()
+                                                  : QDateTime();
     if (!reference.isValid() || (nd.isValid() && reference > nd)) {
         return false;
     }
@@ -318,8 +330,7 @@ bool MemoryCalendar::Private::todoInRange(const StoredIncidence &stored, const Q
 }
 
 // The visible to-dos that count for the range.
-Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone,
-                                    bool inclusive) const
+Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone, bool inclusive) const
 {
     Q_UNUSED(inclusive);
     const QTimeZone z = zone.isValid() ? zone : d->zone;

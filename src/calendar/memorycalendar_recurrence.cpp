@@ -104,14 +104,14 @@ DaySpan MemoryCalendar::Private::daySpan(const QDate &date, const QTimeZone &zon
     const QDateTime start(date, QTime(0, 0), zone);
     const QDateTime end(date.addDays(1), QTime(0, 0), zone);
     if (start.isValid() && end.isValid() && start.time() == QTime(0, 0) && end.time() == QTime(0, 0)) {
-        return {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), true};
+        return { start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), true };
     }
     const qint64 day = date.toJulianDay();
-    return {utcDayStart(day) - AnyZoneMs, utcDayStart(day + 1) + AnyZoneMs, false};
+    return { utcDayStart(day) - AnyZoneMs, utcDayStart(day + 1) + AnyZoneMs, false };
 }
 
-const OccurrenceWindow &MemoryCalendar::Private::occurrences(const StoredIncidence &stored, qint64 firstDay,
-                                                             qint64 lastDay) const
+const OccurrenceWindow &MemoryCalendar::Private::occurrences(
+    const StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const
 {
     OccurrenceWindow *window = stored.window.get();
     if (window && window->firstDay <= firstDay && window->lastDay >= lastDay) {
@@ -135,18 +135,10 @@ const OccurrenceWindow &MemoryCalendar::Private::occurrences(const StoredInciden
 // is one the recurrence answers for. The cursor remembers the next listed
 // instant and date after the last day asked, so that a walk over consecutive
 // days looks at the listed occurrences only when it reaches one.
-Occurrence MemoryCalendar::Private::occursOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
-                                             qint64 firstDay, qint64 lastDay, const DaySpan &span) const
+Occurrence MemoryCalendar::Private::occursOn(
+    const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay, const DaySpan &span) const
 {
-    if (!cursor.boundsKnown) {
-        if (!stored.boundsKnown) {
-            computeBounds(stored);
-        }
-        cursor.startMs = stored.recurrenceStartMs;
-        cursor.startDay = stored.recurrenceStartDay;
-        cursor.endMs = stored.recurrenceEndMs;
-        cursor.boundsKnown = true;
-    }
+    fillBounds(stored, cursor);
     // No occurrence, recurrence date or date-time lies before the start or
     // after the end (when there is one); a day in any zone lies within
     // AnyZoneDays of the same UTC day.
@@ -213,8 +205,8 @@ Occurrence MemoryCalendar::Private::occursOn(const StoredIncidence &stored, Recu
         cursor.nextInstant = next == listed.instants.end() ? std::numeric_limits<qint64>::max() : *next;
     }
     if (cursor.nextInstant <= high) {
-        const bool inside = span.exact && cursor.nextInstant >= span.start + SlackMs
-            && cursor.nextInstant < span.end - SlackMs;
+        const bool inside
+            = span.exact && cursor.nextInstant >= span.start + SlackMs && cursor.nextInstant < span.end - SlackMs;
         return inside && cursor.rulesOnly && !cursor.allDay ? Occurrence::Certain : Occurrence::Possible;
     }
     findDay();
@@ -246,6 +238,22 @@ bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint
     return next != listed.instants.end() && *next <= to;
 }
 
+void MemoryCalendar::Private::fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const
+{
+    if (cursor.boundsKnown) {
+        return;
+    }
+    if (!stored.boundsKnown) {
+        computeBounds(stored);
+    }
+    cursor.startMs = stored.recurrenceStartMs;
+    cursor.startDay = stored.recurrenceStartDay;
+    cursor.endMs = stored.recurrenceEndMs;
+    cursor.endDay = stored.recurrenceEndDate.isValid() ? stored.recurrenceEndDate.toJulianDay() : NoTime;
+    cursor.duration = stored.recurrenceDuration;
+    cursor.boundsKnown = true;
+}
+
 // Fills the record's cache from a const query; the cache is emptied whenever
 // the incidence is filed again after a change.
 void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
@@ -269,7 +277,7 @@ void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
 // does. The end of a recurrence is compared by date first, so that its
 // date-time is built only when the date does not decide.
 bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st,
-                                           const QDateTime &nd, const QTimeZone &zone, bool inclusive) const
+    const QDateTime &nd, const QTimeZone &zone, bool inclusive) const
 {
     const QDateTime start = event.dtStart();
     if (nd.isValid() && start > nd) {
@@ -304,8 +312,39 @@ bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncid
     return !(inclusive && nd.isValid() && end > nd);
 }
 
-bool MemoryCalendar::Private::recurrenceReaches(const StoredIncidence &stored, const QDateTime &st,
-                                                const QTimeZone &zone) const
+bool MemoryCalendar::Private::recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs,
+    RecurrenceCursor *cursor, const EventRange &range) const
+{
+    if (startMs == NoTime || (!cursor && endMs == NoTime)) {
+        return eventInRange(
+            static_cast<const Event &>(*stored.incidence), stored, range.st, range.nd, range.zone, range.inclusive);
+    }
+    if (startMs > range.ndMs || (range.inclusive && startMs < range.stMs)) {
+        return false;
+    }
+    if (!cursor) {
+        return !(endMs < range.stMs || (range.inclusive && endMs > range.ndMs));
+    }
+    fillBounds(stored, *cursor);
+    if (cursor->duration == -1) {
+        return !range.inclusive;
+    }
+    // The recurrence counts up to its last day taken whole in the zone.
+    const qint64 endDay = cursor->endDay;
+    if (endDay == NoTime || endDay < range.st.date().toJulianDay()
+        || (range.inclusive && endDay > range.nd.date().toJulianDay())) {
+        return false;
+    }
+    const QDateTime end = endOfDay(QDate::fromJulianDay(endDay), range.zone);
+    if (!end.isValid()) {
+        return false;
+    }
+    const qint64 lastMs = end.toMSecsSinceEpoch();
+    return !(lastMs < range.stMs || (range.inclusive && lastMs > range.ndMs));
+}
+
+bool MemoryCalendar::Private::recurrenceReaches(
+    const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const
 {
     if (!stored.boundsKnown) {
         computeBounds(stored);

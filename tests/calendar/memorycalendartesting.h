@@ -69,8 +69,7 @@ inline QSharedPointer<Event> makeException(const QSharedPointer<Event> &master, 
     return Calendar::createException(master, recurrenceId).staticCast<Event>();
 }
 
-template<typename List>
-QStringList uids(const List &list)
+template<typename List> QStringList uids(const List &list)
 {
     QStringList result;
     for (const auto &incidence : list) {
@@ -80,8 +79,7 @@ QStringList uids(const List &list)
 }
 
 // The uids of a list, sorted, for comparisons that ignore index order.
-template<typename List>
-QStringList sortedUids(const List &list)
+template<typename List> QStringList sortedUids(const List &list)
 {
     QStringList result = uids(list);
     std::sort(result.begin(), result.end());
@@ -125,8 +123,8 @@ inline QStringList referenceEventsForDate(const Calendar &calendar, const QDate 
     return result;
 }
 
-inline QStringList referenceEventsInRange(const Calendar &calendar, const QDate &start, const QDate &end,
-                                          const QTimeZone &zone, bool inclusive)
+inline QStringList referenceEventsInRange(
+    const Calendar &calendar, const QDate &start, const QDate &end, const QTimeZone &zone, bool inclusive)
 {
     const QTimeZone z = zone.isValid() ? zone : calendar.timeZone();
     const QDateTime st(start, QTime(0, 0), z);

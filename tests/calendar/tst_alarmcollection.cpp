@@ -17,15 +17,15 @@ const QTimeZone berlin("Europe/Berlin");
 class AlarmCalendar : public MemoryCalendar
 {
 public:
-    using MemoryCalendar::MemoryCalendar;
     using Calendar::appendAlarms;
     using Calendar::appendRecurringAlarms;
+    using MemoryCalendar::MemoryCalendar;
 };
 
 using AlarmList = QVector<QSharedPointer<Alarm>>;
 
 QSharedPointer<Alarm> addAlarm(Incidence &incidence, const Duration &offset, bool fromEnd = false, int repeats = 0,
-                               const Duration &snooze = Duration(300, Duration::Seconds))
+    const Duration &snooze = Duration(300, Duration::Seconds))
 {
     const QSharedPointer<Alarm> alarm = incidence.newAlarm();
     alarm->setDisplayAlarm(QStringLiteral("reminder"));
@@ -54,7 +54,7 @@ QSharedPointer<Event> dailyAtNine()
 }
 
 AlarmList collect(const AlarmCalendar &calendar, const QSharedPointer<Incidence> &incidence, const QDateTime &from,
-                  const QDateTime &to)
+    const QDateTime &to)
 {
     AlarmList alarms;
     if (incidence->recurs()) {
@@ -74,8 +74,7 @@ bool firesBetween(const Incidence &incidence, const Alarm &alarm, const QDateTim
     const Duration offset = fromEnd ? alarm.endOffset() : alarm.startOffset();
     const Duration span = fromEnd ? Duration(incidence.dtStart(), incidence.dateTime(IncidenceBase::RoleAlarmEndOffset))
                                   : Duration(0, Duration::Seconds);
-    const QList<QDateTime> occurrences
-        = incidence.recurrence()->timesInInterval(from.addDays(-40), to.addDays(40));
+    const QList<QDateTime> occurrences = incidence.recurrence()->timesInInterval(from.addDays(-40), to.addDays(40));
     const int repeats = alarm.snoozeTime().value() > 0 ? qMax(alarm.repeatCount(), 0) : 0;
     for (const QDateTime &occurrence : occurrences) {
         const QDateTime trigger = span.end(offset.end(occurrence));
@@ -211,7 +210,7 @@ void TestAlarmCollection::dailyRepetitions()
     addAlarm(*weekly, minutes(-15), false, 2, Duration(1, Duration::Days));
     const auto fires = [&](int month, int day, int hour, int minute, int toHour, int toMinute) {
         return collect(calendar, weekly, at(berlin, 2024, month, day, hour, minute),
-                       at(berlin, 2024, month, day, toHour, toMinute))
+                   at(berlin, 2024, month, day, toHour, toMinute))
                    .size()
             == 1;
     };
@@ -230,11 +229,11 @@ void TestAlarmCollection::endAndStartOffsetsOfOneEvent()
     const auto beforeStart = addAlarm(*event, minutes(-10)); // 08:50
     const QDate day(2024, 3, 10);
     QCOMPARE(collect(calendar, event, QDateTime(day, QTime(8, 45), berlin), QDateTime(day, QTime(8, 55), berlin)),
-             AlarmList {beforeStart});
+        AlarmList { beforeStart });
     QCOMPARE(collect(calendar, event, QDateTime(day, QTime(9, 50), berlin), QDateTime(day, QTime(9, 58), berlin)),
-             AlarmList {atEnd});
+        AlarmList { atEnd });
     QCOMPARE(collect(calendar, event, QDateTime(day, QTime(8, 0), berlin), QDateTime(day, QTime(10, 0), berlin)),
-             (AlarmList {atEnd, beforeStart}));
+        (AlarmList { atEnd, beforeStart }));
 }
 
 void TestAlarmCollection::firstTriggerAfterTheRange()
@@ -260,8 +259,10 @@ void TestAlarmCollection::zeroSnoozeHasNoRepetitions()
     QCOMPARE(alarm->snoozeTime().value(), 0);
     QCOMPARE(alarm->repeatCount(), 3);
     const QDate day(2024, 3, 20);
-    QVERIFY(collect(calendar, event, QDateTime(day, QTime(8, 46), berlin), QDateTime(day, QTime(9, 30), berlin)).isEmpty());
-    QCOMPARE(collect(calendar, event, QDateTime(day, QTime(8, 45), berlin), QDateTime(day, QTime(9, 30), berlin)).size(), 1);
+    QVERIFY(
+        collect(calendar, event, QDateTime(day, QTime(8, 46), berlin), QDateTime(day, QTime(9, 30), berlin)).isEmpty());
+    QCOMPARE(
+        collect(calendar, event, QDateTime(day, QTime(8, 45), berlin), QDateTime(day, QTime(9, 30), berlin)).size(), 1);
 }
 
 // The recurring walk reports an alarm exactly when one of its firings falls
@@ -272,7 +273,8 @@ void TestAlarmCollection::recurringWalkMatchesEveryFiring()
     AlarmCalendar calendar(berlin);
     QRandomGenerator random(31);
     for (int round = 0; round < 150; ++round) {
-        const auto event = makeEvent(QStringLiteral("r%1").arg(round), at(berlin, 2024, 3, 1 + random.bounded(20), 6 + random.bounded(12)));
+        const auto event = makeEvent(
+            QStringLiteral("r%1").arg(round), at(berlin, 2024, 3, 1 + random.bounded(20), 6 + random.bounded(12)));
         event->setDtEnd(event->dtStart().addSecs(1800 * (1 + random.bounded(6))));
         switch (random.bounded(3)) {
         case 0:
@@ -286,9 +288,9 @@ void TestAlarmCollection::recurringWalkMatchesEveryFiring()
             break;
         }
         const bool daysSnooze = random.bounded(4) == 0;
-        const auto alarm = addAlarm(*event, minutes(random.bounded(240) - 180), random.bounded(3) == 0,
-                                    random.bounded(5),
-                                    daysSnooze ? Duration(1, Duration::Days) : Duration(60 * (1 + random.bounded(40)), Duration::Seconds));
+        const auto alarm
+            = addAlarm(*event, minutes(random.bounded(240) - 180), random.bounded(3) == 0, random.bounded(5),
+                daysSnooze ? Duration(1, Duration::Days) : Duration(60 * (1 + random.bounded(40)), Duration::Seconds));
         const QDateTime from = at(berlin, 2024, 3, 25).addSecs(60 * random.bounded(60 * 24 * 20));
         const QDateTime to = from.addSecs(60 * random.bounded(600));
         const bool expected = firesBetween(*event, *alarm, from, to);
@@ -327,7 +329,7 @@ void TestAlarmCollection::calendarAlarmsOfEventsAndTodos()
     const auto daily = dailyAtNine();
     const auto dailyAlarm = addAlarm(*daily, minutes(-15));
     for (const QSharedPointer<Incidence> &incidence :
-         QVector<QSharedPointer<Incidence>> {event, open, done, journal, daily}) {
+        QVector<QSharedPointer<Incidence>> { event, open, done, journal, daily }) {
         calendar.addIncidence(incidence);
     }
 
@@ -336,9 +338,9 @@ void TestAlarmCollection::calendarAlarmsOfEventsAndTodos()
     QCOMPARE(found.count(eventAlarm), 1);
     QCOMPARE(found.count(openAlarm), 1);
     QCOMPARE(found.count(dailyAlarm), 1);
-    QCOMPARE(calendar.alarms(at(berlin, 2024, 3, 6), at(berlin, 2024, 3, 6, 23, 59)), AlarmList {dailyAlarm});
+    QCOMPARE(calendar.alarms(at(berlin, 2024, 3, 6), at(berlin, 2024, 3, 6, 23, 59)), AlarmList { dailyAlarm });
     QVERIFY(calendar.alarms(at(berlin, 2024, 3, 6), at(berlin, 2024, 3, 5)).isEmpty());
-    QCOMPARE(calendar.alarmsTo(at(berlin, 2024, 3, 1, 8, 50)), AlarmList {dailyAlarm});
+    QCOMPARE(calendar.alarmsTo(at(berlin, 2024, 3, 1, 8, 50)), AlarmList { dailyAlarm });
 }
 
 void TestAlarmCollection::calendarAlarmsFollowChanges()
@@ -353,18 +355,18 @@ void TestAlarmCollection::calendarAlarmsFollowChanges()
     const auto alarm = addAlarm(*event, minutes(-30));
     QVERIFY(calendar.alarms(from, to).isEmpty());
     event->setDtStart(at(berlin, 2024, 3, 8, 10));
-    QCOMPARE(calendar.alarms(from, to), AlarmList {alarm});
+    QCOMPARE(calendar.alarms(from, to), AlarmList { alarm });
     alarm->setStartOffset(Duration(-3, Duration::Days));
     QVERIFY(calendar.alarms(from, to).isEmpty());
-    QCOMPARE(calendar.alarms(at(berlin, 2024, 3, 5), at(berlin, 2024, 3, 5, 23, 59)), AlarmList {alarm});
+    QCOMPARE(calendar.alarms(at(berlin, 2024, 3, 5), at(berlin, 2024, 3, 5, 23, 59)), AlarmList { alarm });
     alarm->setStartOffset(minutes(0));
     alarm->setRepeatCount(10);
     alarm->setSnoozeTime(Duration(1, Duration::Days)); // fires for ten more days
-    QCOMPARE(calendar.alarms(at(berlin, 2024, 3, 17), at(berlin, 2024, 3, 18)), AlarmList {alarm});
+    QCOMPARE(calendar.alarms(at(berlin, 2024, 3, 17), at(berlin, 2024, 3, 18)), AlarmList { alarm });
 
     event->recurrence()->setWeekly(1);
     alarm->setRepeatCount(0);
-    QCOMPARE(calendar.alarms(at(berlin, 2024, 4, 12), at(berlin, 2024, 4, 12, 23, 59)), AlarmList {alarm});
+    QCOMPARE(calendar.alarms(at(berlin, 2024, 4, 12), at(berlin, 2024, 4, 12, 23, 59)), AlarmList { alarm });
     event->recurrence()->setDuration(2);
     QVERIFY(calendar.alarms(at(berlin, 2024, 4, 12), at(berlin, 2024, 4, 12, 23, 59)).isEmpty());
     calendar.deleteEvent(event);
@@ -391,9 +393,9 @@ void TestAlarmCollection::calendarAlarmsMatchEveryIncidenceAsked()
             }
         }
         for (int n = random.bounded(3); n > 0; --n) {
-            const int offsets[] = {0, -15, -60, -1440, 30, -10080};
+            const int offsets[] = { 0, -15, -60, -1440, 30, -10080 };
             addAlarm(*incidence, minutes(offsets[random.bounded(6)]), random.bounded(3) == 0, random.bounded(3),
-                     random.bounded(5) == 0 ? Duration(1, Duration::Days) : minutes(10));
+                random.bounded(5) == 0 ? Duration(1, Duration::Days) : minutes(10));
         }
         calendar.addIncidence(incidence);
     }
@@ -410,7 +412,8 @@ void TestAlarmCollection::calendarAlarmsMatchEveryIncidenceAsked()
             }
         }
         AlarmList found = calendar.alarms(from, to);
-        const auto order = [](const QSharedPointer<Alarm> &a, const QSharedPointer<Alarm> &b) { return a.data() < b.data(); };
+        const auto order
+            = [](const QSharedPointer<Alarm> &a, const QSharedPointer<Alarm> &b) { return a.data() < b.data(); };
         std::sort(expected.begin(), expected.end(), order);
         std::sort(found.begin(), found.end(), order);
         QCOMPARE(found, expected);

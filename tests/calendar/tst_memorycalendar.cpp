@@ -103,12 +103,12 @@ void TestMemoryCalendar::lookupByUidAndRecurrenceId()
     master->setSummary(QStringLiteral("master"));
     master->recurrence()->setDaily(1);
     calendar.addEvent(master);
-    for (int day : {6, 7}) {
+    for (int day : { 6, 7 }) {
         const auto exception = makeException(master, utc(2024, 3, day, 9));
         exception->setSummary(QStringLiteral("exception %1").arg(day));
         calendar.addEvent(exception);
     }
-    for (const char *summary : {"first", "second"}) {
+    for (const char *summary : { "first", "second" }) {
         const auto twin = makeEvent(QStringLiteral("twin"), utc(2024, 3, 5, 9));
         twin->setSummary(QString::fromLatin1(summary));
         calendar.addEvent(twin);
@@ -158,7 +158,7 @@ void TestMemoryCalendar::deletingPrefersTheGivenObject()
     QCOMPARE(calendar.rawEvents().size(), 1);
     QCOMPARE(calendar.event(QStringLiteral("twin")), second);
     QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList());
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 6)), QStringList {QStringLiteral("twin")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 6)), QStringList { QStringLiteral("twin") });
     QCOMPARE(calendar.deletedEvent(QStringLiteral("twin")), first);
 }
 
@@ -205,7 +205,7 @@ void TestMemoryCalendar::deletedObjectForgetsTheCalendar()
 
 void TestMemoryCalendar::deletingAMasterDeletesItsExceptions()
 {
-    for (const bool tracking : {true, false}) {
+    for (const bool tracking : { true, false }) {
         MemoryCalendar calendar(QTimeZone::utc());
         calendar.setDeletionTracking(tracking);
         const auto master = makeEvent(QStringLiteral("m"), utc(2024, 3, 5, 9));
@@ -219,11 +219,14 @@ void TestMemoryCalendar::deletingAMasterDeletesItsExceptions()
 
         QVERIFY(calendar.deleteEvent(master));
         QVERIFY(calendar.rawEvents().isEmpty());
-        QCOMPARE(calendar.deletedEvent(QStringLiteral("m"), utc(2024, 3, 6, 9)), tracking ? first : QSharedPointer<Event>());
-        QCOMPARE(calendar.deletedEvent(QStringLiteral("m"), utc(2024, 3, 7, 9)), tracking ? second : QSharedPointer<Event>());
+        QCOMPARE(
+            calendar.deletedEvent(QStringLiteral("m"), utc(2024, 3, 6, 9)), tracking ? first : QSharedPointer<Event>());
+        QCOMPARE(calendar.deletedEvent(QStringLiteral("m"), utc(2024, 3, 7, 9)),
+            tracking ? second : QSharedPointer<Event>());
         QCOMPARE(calendar.deletedEvent(QStringLiteral("m")), tracking ? master : QSharedPointer<Event>());
         QCOMPARE(calendar.deletedEvents().size(), tracking ? 3 : 0);
-        QCOMPARE(calendar.deleted(QStringLiteral("m")), tracking ? master.staticCast<Incidence>() : QSharedPointer<Incidence>());
+        QCOMPARE(calendar.deleted(QStringLiteral("m")),
+            tracking ? master.staticCast<Incidence>() : QSharedPointer<Incidence>());
     }
 }
 
@@ -241,7 +244,7 @@ void TestMemoryCalendar::deletingAnExceptionKeepsTheOthers()
     QCOMPARE(calendar.event(QStringLiteral("m")), master);
     QCOMPARE(calendar.event(QStringLiteral("m"), utc(2024, 3, 7, 9)), second);
     QVERIFY(!calendar.event(QStringLiteral("m"), utc(2024, 3, 6, 9)));
-    QCOMPARE(calendar.eventInstances(master), Event::List {second});
+    QCOMPARE(calendar.eventInstances(master), Event::List { second });
 }
 
 void TestMemoryCalendar::deletingAnUnknownIncidenceWarns()
@@ -278,11 +281,11 @@ void TestMemoryCalendar::changeMovesTheDateEntry()
     journal->setDtStart(utc(2024, 3, 9, 8));
 
     QVERIFY(calendar.rawEventsForDate(QDate(2024, 3, 5)).isEmpty());
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 7)), QStringList {QStringLiteral("a")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 7)), QStringList { QStringLiteral("a") });
     QVERIFY(calendar.rawTodosForDate(QDate(2024, 3, 5)).isEmpty());
-    QCOMPARE(uids(calendar.rawTodosForDate(QDate(2024, 3, 8))), QStringList {QStringLiteral("t")});
+    QCOMPARE(uids(calendar.rawTodosForDate(QDate(2024, 3, 8))), QStringList { QStringLiteral("t") });
     QVERIFY(calendar.rawJournalsForDate(QDate(2024, 3, 5)).isEmpty());
-    QCOMPARE(uids(calendar.rawJournalsForDate(QDate(2024, 3, 9))), QStringList {QStringLiteral("j")});
+    QCOMPARE(uids(calendar.rawJournalsForDate(QDate(2024, 3, 9))), QStringList { QStringLiteral("j") });
     QVERIFY(calendar.isModified());
     QCOMPARE(observer.count(QStringLiteral("changed")), 4);
 }
@@ -328,7 +331,8 @@ void TestMemoryCalendar::unpairedNotificationsWarnAndKeepOneEntry()
     LogCapture log;
     calendar.incidenceUpdated(QStringLiteral("a"), QDateTime());
     QCOMPARE(log.texts(QtWarningMsg).size(), 1);
-    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Incidence::updated() called twice without an update() call in between.")));
+    QVERIFY(log.contains(
+        QtWarningMsg, QStringLiteral("Incidence::updated() called twice without an update() call in between.")));
     QCOMPARE(calendar.rawEventsForDate(QDate(2024, 3, 5)).size(), 1);
     QCOMPARE(observer.count(QStringLiteral("changed")), 1);
 
@@ -336,7 +340,8 @@ void TestMemoryCalendar::unpairedNotificationsWarnAndKeepOneEntry()
     calendar.incidenceUpdate(QStringLiteral("a"), QDateTime());
     calendar.incidenceUpdate(QStringLiteral("a"), QDateTime());
     QCOMPARE(log.texts(QtWarningMsg).size(), 1);
-    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Incidence::update() called twice without an updated() call in between.")));
+    QVERIFY(log.contains(
+        QtWarningMsg, QStringLiteral("Incidence::update() called twice without an updated() call in between.")));
     QVERIFY(calendar.rawEventsForDate(QDate(2024, 3, 5)).isEmpty()); // while changing
     calendar.incidenceUpdated(QStringLiteral("a"), QDateTime());
     QCOMPARE(log.texts(QtWarningMsg).size(), 1);
@@ -365,7 +370,7 @@ void TestMemoryCalendar::uidChangeIsFollowed()
     QCOMPARE(calendar.event(QStringLiteral("new")), event);
     QCOMPARE(calendar.instance(QStringLiteral("new")), event.staticCast<Incidence>());
     QVERIFY(!calendar.instance(QStringLiteral("old")));
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList {QStringLiteral("new")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList { QStringLiteral("new") });
     QCOMPARE(observer.sequence(), QStringLiteral("changed:new"));
 
     // The next change is an ordinary one.
@@ -400,22 +405,22 @@ void TestMemoryCalendar::changesOfKindAreFollowed()
     const QDate later(2024, 3, 12);
 
     event->recurrence()->setWeekly(1);
-    QCOMPARE(dayUids(calendar, later), QStringList {QStringLiteral("a")});
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList {QStringLiteral("a")});
+    QCOMPARE(dayUids(calendar, later), QStringList { QStringLiteral("a") });
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList { QStringLiteral("a") });
     QVERIFY(dayUids(calendar, QDate(2024, 3, 6)).isEmpty());
 
     event->recurrence()->unsetRecurs();
     QVERIFY(dayUids(calendar, later).isEmpty());
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList {QStringLiteral("a")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList { QStringLiteral("a") });
 
     event->setDtEnd(utc(2024, 3, 7, 11));
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 6)), QStringList {QStringLiteral("a")});
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 7)), QStringList {QStringLiteral("a")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 6)), QStringList { QStringLiteral("a") });
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 7)), QStringList { QStringLiteral("a") });
     QCOMPARE(calendar.rawEvents(QDate(2024, 3, 6), QDate(2024, 3, 6)).size(), 1);
 
     event->setDtEnd(utc(2024, 3, 5, 12));
     QVERIFY(dayUids(calendar, QDate(2024, 3, 6)).isEmpty());
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList {QStringLiteral("a")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList { QStringLiteral("a") });
 }
 
 void TestMemoryCalendar::timeZoneChangeRefilesDates()
@@ -425,18 +430,18 @@ void TestMemoryCalendar::timeZoneChangeRefilesDates()
     const auto todo = makeTodo(QStringLiteral("due"), utc(2024, 3, 5, 23, 30));
     calendar.addEvent(event);
     calendar.addTodo(todo);
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList {QStringLiteral("late")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList { QStringLiteral("late") });
 
     calendar.setTimeZone(berlin);
     QVERIFY(dayUids(calendar, QDate(2024, 3, 5)).isEmpty());
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 6)), QStringList {QStringLiteral("late")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 6)), QStringList { QStringLiteral("late") });
     QVERIFY(calendar.rawTodosForDate(QDate(2024, 3, 5)).isEmpty());
-    QCOMPARE(uids(calendar.rawTodosForDate(QDate(2024, 3, 6))), QStringList {QStringLiteral("due")});
+    QCOMPARE(uids(calendar.rawTodosForDate(QDate(2024, 3, 6))), QStringList { QStringLiteral("due") });
 
     MemoryCalendar byId(QByteArrayLiteral("Europe/Berlin"));
     QCOMPARE(byId.timeZone(), berlin);
     byId.addEvent(event);
-    QCOMPARE(dayUids(byId, QDate(2024, 3, 6)), QStringList {QStringLiteral("late")});
+    QCOMPARE(dayUids(byId, QDate(2024, 3, 6)), QStringList { QStringLiteral("late") });
 }
 
 void TestMemoryCalendar::closeEmptiesTheCalendar()
@@ -475,7 +480,7 @@ void TestMemoryCalendar::closeEmptiesTheCalendar()
 
     // The calendar works as before.
     QVERIFY(calendar.addEvent(event));
-    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList {QStringLiteral("a")});
+    QCOMPARE(dayUids(calendar, QDate(2024, 3, 5)), QStringList { QStringLiteral("a") });
     QCOMPARE(observer.count(QStringLiteral("added")), 1);
 }
 

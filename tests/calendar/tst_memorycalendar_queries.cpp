@@ -31,7 +31,7 @@ QStringList list(std::initializer_list<const char *> items)
 void fillMixed(MemoryCalendar &calendar, quint32 seed, int count)
 {
     QRandomGenerator random(seed);
-    const QTimeZone zones[] = {QTimeZone::utc(), berlin, newYork, tokyo};
+    const QTimeZone zones[] = { QTimeZone::utc(), berlin, newYork, tokyo };
     for (int i = 0; i < count; ++i) {
         const QTimeZone zone = zones[random.bounded(4)];
         const QDate day = QDate(2024, 1, 1).addDays(random.bounded(120));
@@ -43,8 +43,8 @@ void fillMixed(MemoryCalendar &calendar, quint32 seed, int count)
         if (kind == 0 || kind == 5) {
             length = 86400 * (1 + random.bounded(4)) + 3600 * random.bounded(6);
         }
-        const auto event = makeEvent(QStringLiteral("e%1").arg(i), start,
-                                     allDay ? start.addDays(length / 86400) : start.addSecs(length));
+        const auto event = makeEvent(
+            QStringLiteral("e%1").arg(i), start, allDay ? start.addDays(length / 86400) : start.addSecs(length));
         event->setAllDay(allDay);
         if (kind >= 5) {
             Recurrence *recurrence = event->recurrence();
@@ -145,10 +145,10 @@ void TestMemoryCalendarQueries::eventsForDateEdges()
     MemoryCalendar calendar(berlin);
     calendar.addEvent(makeEvent(QStringLiteral("a"), at(berlin, 2024, 3, 5, 10), at(berlin, 2024, 3, 5, 11)));
     QVERIFY(calendar.rawEventsForDate(QDate()).isEmpty());
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 5), berlin)), list({"a"}));
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 5))), list({"a"}));
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(at(berlin, 2024, 3, 5, 20))), list({"a"}));
-    QCOMPARE(sortedUids(calendar.events(QDate(2024, 3, 5))), list({"a"}));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 5), berlin)), list({ "a" }));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 5))), list({ "a" }));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(at(berlin, 2024, 3, 5, 20))), list({ "a" }));
+    QCOMPARE(sortedUids(calendar.events(QDate(2024, 3, 5))), list({ "a" }));
     QVERIFY(calendar.rawEventsForDate(QDate(2024, 3, 6)).isEmpty());
 }
 
@@ -157,7 +157,7 @@ void TestMemoryCalendarQueries::multiDayAndRecurringPerDate_data()
     QTest::addColumn<bool>("weekly");
     QTest::addColumn<int>("day");
     QTest::addColumn<bool>("listed");
-    for (const bool weekly : {false, true}) {
+    for (const bool weekly : { false, true }) {
         for (int day = 8; day <= 21; ++day) {
             const bool first = day >= 10 && day <= 12;
             const bool second = weekly && day >= 17 && day <= 19;
@@ -190,23 +190,24 @@ void TestMemoryCalendarQueries::otherZoneAnswersInThatZone()
     calendar.addEvent(weekly);
     calendar.addEvent(late);
 
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 11), QTimeZone::utc())), list({"weekly"}));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 11), QTimeZone::utc())), list({ "weekly" }));
     QVERIFY(calendar.rawEventsForDate(QDate(2024, 3, 12), QTimeZone::utc()).isEmpty());
     QVERIFY(calendar.rawEventsForDate(QDate(2024, 3, 14), newYork).isEmpty());
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 5), QTimeZone::utc())), list({"late"}));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 5), QTimeZone::utc())), list({ "late" }));
     QVERIFY(calendar.rawEventsForDate(QDate(2024, 3, 6), QTimeZone::utc()).isEmpty());
     // In the calendar zone the late event falls on the next day.
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 6))), list({"late"}));
-    QCOMPARE(sortedUids(calendar.rawEventsForDate(at(tokyo, 2024, 3, 6, 12))), list({"late"}));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 6))), list({ "late" }));
+    QCOMPARE(sortedUids(calendar.rawEventsForDate(at(tokyo, 2024, 3, 6, 12))), list({ "late" }));
 }
 
 void TestMemoryCalendarQueries::eventsInRange_data()
 {
     QTest::addColumn<bool>("inclusive");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("overlapping") << false << list({"inside", "across end", "across start", "ends at midnight",
-                                                  "endless", "recurs into", "recurs within", "around"});
-    QTest::newRow("inclusive") << true << list({"inside", "recurs within"});
+    QTest::newRow("overlapping") << false
+                                 << list({ "inside", "across end", "across start", "ends at midnight", "endless",
+                                        "recurs into", "recurs within", "around" });
+    QTest::newRow("inclusive") << true << list({ "inside", "recurs within" });
 }
 
 void TestMemoryCalendarQueries::eventsInRange()
@@ -251,16 +252,16 @@ void TestMemoryCalendarQueries::mixedCalendarMatchesReference()
 {
     MemoryCalendar calendar(berlin);
     fillMixed(calendar, 20240501, 400);
-    for (const QTimeZone &zone : {QTimeZone(), QTimeZone::utc(), newYork, tokyo}) {
+    for (const QTimeZone &zone : { QTimeZone(), QTimeZone::utc(), newYork, tokyo }) {
         for (QDate date(2023, 12, 25); date <= QDate(2024, 9, 1); date = date.addDays(zone.isValid() ? 5 : 1)) {
             QCOMPARE(sortedUids(calendar.rawEventsForDate(date, zone)), referenceEventsForDate(calendar, date, zone));
         }
         for (int month = 1; month <= 8; ++month) {
             const QDate start(2024, month, 1);
             const QDate end = start.addMonths(1).addDays(-1);
-            for (const bool inclusive : {false, true}) {
+            for (const bool inclusive : { false, true }) {
                 QCOMPARE(sortedUids(calendar.rawEvents(start, end, zone, inclusive)),
-                         referenceEventsInRange(calendar, start, end, zone, inclusive));
+                    referenceEventsInRange(calendar, start, end, zone, inclusive));
             }
         }
     }
@@ -307,7 +308,7 @@ void TestMemoryCalendarQueries::mixedCalendarAfterEdits()
     for (int month = 1; month <= 6; ++month) {
         const QDate start(2024, month, 1);
         QCOMPARE(sortedUids(calendar.rawEvents(start, start.addDays(6))),
-                 referenceEventsInRange(calendar, start, start.addDays(6), QTimeZone(), false));
+            referenceEventsInRange(calendar, start, start.addDays(6), QTimeZone(), false));
     }
 }
 
@@ -320,11 +321,11 @@ void TestMemoryCalendarQueries::todosForDate()
     calendar.addTodo(daily);
     calendar.addTodo(makeTodo(QStringLiteral("no due"), QDateTime(), at(berlin, 2024, 3, 5, 9)));
 
-    QCOMPARE(sortedUids(calendar.rawTodosForDate(QDate(2024, 3, 5))), list({"daily", "once"}));
-    QCOMPARE(sortedUids(calendar.todos(QDate(2024, 3, 5))), list({"daily", "once"}));
+    QCOMPARE(sortedUids(calendar.rawTodosForDate(QDate(2024, 3, 5))), list({ "daily", "once" }));
+    QCOMPARE(sortedUids(calendar.todos(QDate(2024, 3, 5))), list({ "daily", "once" }));
     // Far enough ahead that "today" does not matter.
     const QDate ahead = QDate::currentDate().addDays(10);
-    QCOMPARE(sortedUids(calendar.rawTodosForDate(ahead)), list({"daily"}));
+    QCOMPARE(sortedUids(calendar.rawTodosForDate(ahead)), list({ "daily" }));
     QVERIFY(calendar.rawTodosForDate(QDate(2024, 3, 4)).isEmpty());
     QVERIFY(calendar.rawTodosForDate(QDate()).isEmpty());
 }
@@ -335,10 +336,10 @@ void TestMemoryCalendarQueries::todosInRange_data()
     QTest::addColumn<QDate>("end");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("march") << QDate(2024, 3, 1) << QDate(2024, 3, 31)
-                           << list({"due in range", "starts in range", "endless", "recurs into"});
-    QTest::newRow("april") << QDate(2024, 4, 1) << QDate(2024, 4, 30) << list({"endless", "recurs into"});
+                           << list({ "due in range", "starts in range", "endless", "recurs into" });
+    QTest::newRow("april") << QDate(2024, 4, 1) << QDate(2024, 4, 30) << list({ "endless", "recurs into" });
     QTest::newRow("before everything") << QDate(2023, 1, 1) << QDate(2023, 1, 31) << QStringList();
-    QTest::newRow("june") << QDate(2024, 6, 1) << QDate(2024, 6, 30) << list({"endless", "starts in june"});
+    QTest::newRow("june") << QDate(2024, 6, 1) << QDate(2024, 6, 30) << list({ "endless", "starts in june" });
 }
 
 void TestMemoryCalendarQueries::todosInRange()
@@ -380,25 +381,25 @@ void TestMemoryCalendarQueries::journalsForDate()
     daily->recurrence()->setDaily(1);
     calendar.addJournal(daily);
     // Filed by the start in the calendar zone; recurrences are not expanded.
-    QCOMPARE(sortedUids(calendar.rawJournalsForDate(QDate(2024, 3, 5))), list({"daily", "j"}));
+    QCOMPARE(sortedUids(calendar.rawJournalsForDate(QDate(2024, 3, 5))), list({ "daily", "j" }));
     QVERIFY(calendar.rawJournalsForDate(QDate(2024, 3, 6)).isEmpty());
-    QCOMPARE(sortedUids(calendar.journals(QDate(2024, 3, 5))), list({"daily", "j"}));
+    QCOMPARE(sortedUids(calendar.journals(QDate(2024, 3, 5))), list({ "daily", "j" }));
 }
 
 void TestMemoryCalendarQueries::sortedLists()
 {
     MemoryCalendar calendar(QTimeZone::utc());
-    for (int day : {7, 5, 9, 6}) {
+    for (int day : { 7, 5, 9, 6 }) {
         calendar.addEvent(makeEvent(QStringLiteral("e%1").arg(day), utc(2024, 3, day, 10)));
         calendar.addTodo(makeTodo(QStringLiteral("t%1").arg(day), utc(2024, 3, day, 10)));
         calendar.addJournal(makeJournal(QStringLiteral("j%1").arg(day), utc(2024, 3, day, 10)));
     }
     QCOMPARE(uids(calendar.rawEvents(EventSortStart, SortAscending)),
-             QStringList({QStringLiteral("e5"), QStringLiteral("e6"), QStringLiteral("e7"), QStringLiteral("e9")}));
+        QStringList({ QStringLiteral("e5"), QStringLiteral("e6"), QStringLiteral("e7"), QStringLiteral("e9") }));
     QCOMPARE(uids(calendar.rawTodos(TodoSortDue, SortDescending)),
-             QStringList({QStringLiteral("t9"), QStringLiteral("t7"), QStringLiteral("t6"), QStringLiteral("t5")}));
+        QStringList({ QStringLiteral("t9"), QStringLiteral("t7"), QStringLiteral("t6"), QStringLiteral("t5") }));
     QCOMPARE(uids(calendar.rawJournals(JournalSortDate, SortAscending)),
-             QStringList({QStringLiteral("j5"), QStringLiteral("j6"), QStringLiteral("j7"), QStringLiteral("j9")}));
+        QStringList({ QStringLiteral("j5"), QStringLiteral("j6"), QStringLiteral("j7"), QStringLiteral("j9") }));
     QCOMPARE(calendar.rawIncidences().size(), 12);
 }
 
@@ -420,8 +421,8 @@ void TestMemoryCalendarQueries::deletedLists()
 
     calendar.deleteTodo(tracked);
     calendar.deleteJournal(journal);
-    QCOMPARE(calendar.deletedTodos(), Todo::List {tracked});
-    QCOMPARE(calendar.deletedJournals(), Journal::List {journal});
+    QCOMPARE(calendar.deletedTodos(), Todo::List { tracked });
+    QCOMPARE(calendar.deletedJournals(), Journal::List { journal });
     QCOMPARE(calendar.deletedTodo(QStringLiteral("tracked")), tracked);
     QCOMPARE(calendar.deleted(QStringLiteral("journal")), journal.staticCast<Incidence>());
     calendar.setDeletionTracking(false);
@@ -440,7 +441,7 @@ void TestMemoryCalendarQueries::instancesOfAMaster()
     calendar.addEvent(first);
     calendar.addEvent(second);
     calendar.addEvent(makeEvent(QStringLiteral("other"), utc(2024, 3, 6, 10)));
-    QCOMPARE(calendar.eventInstances(master, EventSortStart, SortAscending), (Event::List {second, first}));
+    QCOMPARE(calendar.eventInstances(master, EventSortStart, SortAscending), (Event::List { second, first }));
     QCOMPARE(calendar.instances(master).size(), 2);
     // Only the uid counts, and only the index of the asked type.
     QCOMPARE(calendar.eventInstances(makeTodo(QStringLiteral("m"), QDateTime())).size(), 2);
