@@ -56,6 +56,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
     const QList<RecurrenceRule *> rules = recurrence.rRules();
     bool rulesOnly = recurrence.exRules().isEmpty() && recurrence.exDates().isEmpty()
         && recurrence.exDateTimes().isEmpty() && recurrence.rDates().isEmpty() && recurrence.rDateTimes().isEmpty();
+    bool rulesGiveStart = false;
     for (const RecurrenceRule *rule : rules) {
         if (!listable(*rule)) {
             return;
@@ -69,6 +70,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
             if (!occurrence.isValid()) {
                 return; // the rule's occurrences are not all known
             }
+            rulesGiveStart = rulesGiveStart || occurrence == start;
             add(occurrence);
         }
     }
@@ -91,6 +93,11 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
         }
     }
     if (start.isValid()) {
+        // A start in the window that no rule gives (a rule that ended before
+        // it) is listed but not vouched for: the recurrence answers for it.
+        if (!rulesGiveStart && !(start < from) && !(to < start)) {
+            rulesOnly = false;
+        }
         add(start);
     }
     std::sort(window.instants.begin(), window.instants.end());
