@@ -8,6 +8,7 @@
 #include <tempora/todo.h>
 
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
@@ -265,6 +266,22 @@ void eventLookup(benchmark::State &state)
     }
 }
 
+// For comparison: a plain hash from uid to incidence, the least any lookup costs.
+void hashBaseline(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    QHash<QString, QSharedPointer<Incidence>> hash;
+    for (const auto &incidence : qAsConst(f.generated.incidences)) {
+        hash.insert(incidence->uid(), incidence);
+    }
+    QRandomGenerator random(2);
+    const auto &keys = f.generated.keys;
+    for (auto _ : state) {
+        const auto &key = keys[int(random.bounded(keys.size()))];
+        benchmark::DoNotOptimize(hash.value(key.first));
+    }
+}
+
 int monthView(const MemoryCalendar &calendar, const QDate &start)
 {
     int listed = 0;
@@ -397,6 +414,7 @@ void closing(benchmark::State &state)
 BENCHMARK(fill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(lookup)->Arg(10000)->Arg(100000);
 BENCHMARK(eventLookup)->Arg(10000)->Arg(100000);
+BENCHMARK(hashBaseline)->Arg(10000)->Arg(100000);
 BENCHMARK(monthViewSameMonth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(monthViewEachMonth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rangeMonth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -28,11 +28,10 @@ void MemoryCalendar::close()
 {
     setObserversEnabled(false);
     for (int type = 0; type < IncidenceBase::TypeFreeBusy; ++type) {
-        const QList<StoredIncidence *> stored = d->incidences[size_t(type)].values();
-        for (StoredIncidence *record : stored) {
+        d->incidences[size_t(type)].forEach([this](const StoredIncidence *record) {
             notifyIncidenceAboutToBeDeleted(record->incidence);
             record->incidence->unRegisterObserver(this);
-        }
+        });
     }
     d->clear();
     d->incidenceBeingUpdated.clear();

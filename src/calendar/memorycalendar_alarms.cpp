@@ -36,16 +36,16 @@ QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(const QDateTime &from, con
         const bool events = type == IncidenceBase::TypeEvent;
         if (!bounded) {
             // Nothing to compare the index with: every incidence is asked.
-            for (const StoredIncidence *stored : d->incidences[type]) {
+            d->incidences[type].forEach([&](const StoredIncidence *stored) {
                 if (!contributes(*stored)) {
-                    continue;
+                    return;
                 }
                 if (stored->incidence->recurs()) {
                     appendRecurringAlarms(result, stored->incidence, from, to);
                 } else {
                     appendAlarms(result, stored->incidence, from, to);
                 }
-            }
+            });
             continue;
         }
         const AlarmIndex &index = d->alarmTimes[events ? 0 : 1];

@@ -104,12 +104,13 @@ bool MemoryCalendar::deleteIncidenceInstances(const QSharedPointer<Incidence> &i
     }
     const QString uid = incidence->uid();
     QVector<QSharedPointer<Incidence>> exceptions;
-    const auto &index = d->incidences[size_t(type)];
-    for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
-        if (it.value()->incidence->hasRecurrenceId()) {
+    const QVector<UidEntry> *entries = d->incidences[size_t(type)].find(uid);
+    for (int i = entries ? entries->size() - 1 : -1; i >= 0; --i) {
+        const QSharedPointer<Incidence> &candidate = entries->at(i).stored->incidence;
+        if (candidate->hasRecurrenceId()) {
             qCDebug(logCategory) << "deleting child"
                                  << ", type=" << type << ", uid=" << uid << " from calendar";
-            exceptions.append(it.value()->incidence);
+            exceptions.append(candidate);
         }
     }
     for (const QSharedPointer<Incidence> &exception : qAsConst(exceptions)) {

@@ -81,6 +81,31 @@ void RecordSet::clear()
     m_cursors.clear();
 }
 
+void UidIndex::insert(StoredIncidence *stored)
+{
+    m_entries[stored->uid].append({stored, stored->hasRecurrenceId, stored->recurrenceIdMs});
+    ++m_size;
+}
+
+void UidIndex::remove(const StoredIncidence *stored)
+{
+    const auto found = m_entries.find(stored->uid);
+    if (found == m_entries.end()) {
+        return;
+    }
+    QVector<UidEntry> &entries = found.value();
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        if (entries.at(i).stored == stored) {
+            entries.remove(i);
+            --m_size;
+            break;
+        }
+    }
+    if (entries.isEmpty()) {
+        m_entries.erase(found);
+    }
+}
+
 MemoryCalendar::Private::Private(MemoryCalendar *calendar)
     : calendar(calendar)
     , zone(calendar->timeZone())
@@ -101,15 +126,29 @@ bool MemoryCalendar::Private::answers(const Incidence &incidence, const QDateTim
     return recurrenceId.isNull() ? !incidence.hasRecurrenceId() : incidence.recurrenceId() == recurrenceId;
 }
 
+// The recurrence ids recorded in the entries pass over those that cannot
+// answer; an entry whose recorded id is not a valid time asks its incidence.
 StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, const QDateTime &recurrenceId) const
 {
     if (!storableType(type)) {
         return nullptr;
     }
-    const auto &index = incidences[size_t(type)];
-    for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
-        if (answers(*it.value()->incidence, recurrenceId)) {
-            return it.value();
+    const QVector<UidEntry> *entries = incidences[size_t(type)].find(uid);
+    if (!entries) {
+        return nullptr;
+    }
+    const bool master = recurrenceId.isNull();
+    const qint64 wanted = msecs(recurrenceId);
+    for (auto it = entries->crbegin(); it != entries->crend(); ++it) {
+        if (master) {
+            if (!it->hasRecurrenceId) {
+                return it->stored;
+            }
+        } else if (it->hasRecurrenceId && it->recurrenceIdMs == wanted && wanted != NoTime) {
+            return it->stored;
+        } else if ((wanted == NoTime || (it->hasRecurrenceId && it->recurrenceIdMs == NoTime))
+                   && answers(*it->stored->incidence, recurrenceId)) {
+            return it->stored;
         }
     }
     return nullptr;
@@ -131,11 +170,12 @@ QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid
                                                               const QDateTime &recurrenceId) const
 {
     QVector<StoredIncidence *> found;
-    for (int type = 0; type < IncidenceBase::TypeFreeBusy; ++type) {
-        const auto &index = incidences[size_t(type)];
-        for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
-            if (answers(*it.value()->incidence, recurrenceId)) {
-                found.append(it.value());
+    for (const UidIndex &index : incidences) {
+        if (const QVector<UidEntry> *entries = index.find(uid)) {
+            for (auto it = entries->crbegin(); it != entries->crend(); ++it) {
+                if (answers(*it->stored->incidence, recurrenceId)) {
+                    found.append(it->stored);
+                }
             }
         }
     }
@@ -181,13 +221,15 @@ void MemoryCalendar::Private::refile(StoredIncidence *stored)
     removeDateEntry(stored);
     unclassify(stored);
     const Incidence &incidence = *stored->incidence;
-    if (incidence.uid() != stored->uid) {
-        unfileUid(stored);
-        fileUid(stored);
-    }
     if (incidence.instanceIdentifier() != stored->identifier) {
         unfileIdentifier(stored);
+        unfileUid(stored);
+        fileUid(stored);
         fileIdentifier(stored);
+    } else if (incidence.uid() != stored->uid || incidence.hasRecurrenceId() != stored->hasRecurrenceId
+               || (stored->hasRecurrenceId && msecs(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
+        unfileUid(stored);
+        fileUid(stored);
     }
     insertDateEntry(stored);
     classify(stored);
@@ -195,13 +237,15 @@ void MemoryCalendar::Private::refile(StoredIncidence *stored)
 
 void MemoryCalendar::Private::fileUid(StoredIncidence *stored)
 {
+    stored->hasRecurrenceId = stored->incidence->hasRecurrenceId();
+    stored->recurrenceIdMs = stored->hasRecurrenceId ? msecs(stored->incidence->recurrenceId()) : NoTime;
     stored->uid = stored->incidence->uid();
-    incidences[size_t(stored->type)].insert(stored->uid, stored);
+    incidences[size_t(stored->type)].insert(stored);
 }
 
 void MemoryCalendar::Private::unfileUid(StoredIncidence *stored)
 {
-    incidences[size_t(stored->type)].remove(stored->uid, stored);
+    incidences[size_t(stored->type)].remove(stored);
 }
 
 void MemoryCalendar::Private::fileIdentifier(StoredIncidence *stored)
@@ -220,10 +264,10 @@ void MemoryCalendar::Private::unfileIdentifier(StoredIncidence *stored)
         return;
     }
     incidencesByIdentifier.erase(entry);
-    for (int type = 0; type < IncidenceBase::TypeFreeBusy; ++type) {
-        const auto &index = incidences[size_t(type)];
-        for (auto it = index.constFind(stored->uid); it != index.cend() && it.key() == stored->uid; ++it) {
-            StoredIncidence *other = it.value();
+    for (const UidIndex &index : incidences) {
+        const QVector<UidEntry> *entries = index.find(stored->uid);
+        for (int i = entries ? entries->size() - 1 : -1; i >= 0; --i) {
+            StoredIncidence *other = entries->at(i).stored;
             if (other != stored && other->identifier == stored->identifier) {
                 incidencesByIdentifier.insert(other->identifier, other);
                 return;

@@ -46,9 +46,9 @@ enum CandidateSet {
 constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
 
 // The occurrences a recurrence may have within a span of days, as listed by
-// its rules, dates and date-times with no exception taken away: every true
-// occurrence is among them. The date queries ask the recurrence itself only
-// about days on which one of these falls.
+// its rules, dates and date-times with no exception taken away: with the
+// start, every true occurrence is among them. The date queries ask the
+// recurrence itself only about days on which one of these falls.
 struct OccurrenceWindow {
     qint64 firstDay = 0; // UTC days covered, as Julian day numbers
     qint64 lastDay = -1;
@@ -94,6 +94,8 @@ struct StoredIncidence {
     QSharedPointer<Incidence> incidence;
     IncidenceBase::IncidenceType type = IncidenceBase::TypeEvent;
     QString uid; // key of its uid-index entry
+    bool hasRecurrenceId = false; // as recorded in that entry
+    qint64 recurrenceIdMs = NoTime;
     QString identifier; // instance identifier it was filed under
 
     bool dated = false;
@@ -122,6 +124,7 @@ struct StoredIncidence {
     // after each change (from const queries).
     mutable bool boundsKnown = false;
     mutable qint64 recurrenceStartMs = NoTime;
+    mutable qint64 recurrenceStartDay = NoTime; // the start's date in its own zone
     mutable qint64 recurrenceEndMs = NoTime; // NoTime: no computable end
     mutable QDate recurrenceEndDate; // the recurrence's endDate()
     mutable int recurrenceDuration = 0; // the recurrence's duration()
@@ -145,6 +148,7 @@ struct RecurrenceCursor {
 
     bool boundsKnown = false;
     qint64 startMs = NoTime; // the recurrence's bounds, as in the record
+    qint64 startDay = NoTime;
     qint64 endMs = NoTime;
     qint64 firstDay = 0; // the days of the record's occurrence window
     qint64 lastDay = -1;
@@ -186,6 +190,48 @@ private:
     bool m_withCursors = false;
     std::vector<StoredIncidence *> m_items;
     mutable std::vector<RecurrenceCursor> m_cursors;
+};
+
+// One entry of the uid index, with the recurrence id recorded when it was
+// filed, so that a walk of a uid's entries passes over those that cannot
+// answer without looking at them.
+struct UidEntry {
+    StoredIncidence *stored;
+    bool hasRecurrenceId;
+    qint64 recurrenceIdMs;
+};
+
+// The uid index of one type: the entries of each uid in filing order.
+class UidIndex
+{
+public:
+    void insert(StoredIncidence *stored);
+    void remove(const StoredIncidence *stored);
+    // The entries filed under uid, the most recent last; null when none.
+    const QVector<UidEntry> *find(const QString &uid) const
+    {
+        const auto found = m_entries.constFind(uid);
+        return found == m_entries.cend() ? nullptr : &found.value();
+    }
+    template<typename Function>
+    void forEach(Function function) const
+    {
+        for (const QVector<UidEntry> &entries : m_entries) {
+            for (const UidEntry &entry : entries) {
+                function(entry.stored);
+            }
+        }
+    }
+    int size() const { return m_size; }
+    void clear()
+    {
+        m_entries.clear();
+        m_size = 0;
+    }
+
+private:
+    QHash<QString, QVector<UidEntry>> m_entries;
+    int m_size = 0;
 };
 
 class MemoryCalendar::Private
@@ -242,6 +288,10 @@ public:
     // zone), the range query's rule.
     bool eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
                       const QTimeZone &zone, bool inclusive) const;
+    // Whether a to-do belongs to the days from st to nd (start and end in
+    // zone), the range query's rule (memorycalendar_queries.cpp).
+    bool todoInRange(const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
+                     const QTimeZone &zone) const;
     // Whether a recurrence is endless, or ends (its last day taken whole in
     // zone) not before st.
     bool recurrenceReaches(const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const;
@@ -256,7 +306,7 @@ public:
     bool updateLastModified = true;
     QTimeZone zone; // the calendar zone, kept to spare a copy per lookup
 
-    std::array<QMultiHash<QString, StoredIncidence *>, TypeCount> incidences;
+    std::array<UidIndex, TypeCount> incidences;
     QHash<QString, StoredIncidence *> incidencesByIdentifier;
     std::array<QMultiHash<QString, QSharedPointer<Incidence>>, TypeCount> deletedIncidences;
     std::array<DateIndex, TypeCount> incidencesForDate;

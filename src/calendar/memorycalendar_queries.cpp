@@ -19,13 +19,11 @@ constexpr qint64 OneDaySpanDays = 4;
 constexpr qint64 DstMs = 3 * 3600000;
 
 template<typename T>
-QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, StoredIncidence *> &index)
+QVector<QSharedPointer<T>> allOf(const UidIndex &index)
 {
     QVector<QSharedPointer<T>> list;
     list.reserve(index.size());
-    for (const StoredIncidence *stored : index) {
-        list.append(stored->incidence.template staticCast<T>());
-    }
+    index.forEach([&list](const StoredIncidence *stored) { list.append(stored->incidence.template staticCast<T>()); });
     return list;
 }
 
@@ -41,12 +39,14 @@ QVector<QSharedPointer<T>> allOf(const QMultiHash<QString, QSharedPointer<Incide
 }
 
 template<typename T>
-QVector<QSharedPointer<T>> exceptionsOf(const QMultiHash<QString, StoredIncidence *> &index, const QString &uid)
+QVector<QSharedPointer<T>> exceptionsOf(const UidIndex &index, const QString &uid)
 {
     QVector<QSharedPointer<T>> list;
-    for (auto it = index.constFind(uid); it != index.cend() && it.key() == uid; ++it) {
-        if (it.value()->incidence->hasRecurrenceId()) {
-            list.append(it.value()->incidence.template staticCast<T>());
+    const QVector<UidEntry> *entries = index.find(uid);
+    for (int i = entries ? entries->size() - 1 : -1; i >= 0; --i) {
+        const QSharedPointer<Incidence> &incidence = entries->at(i).stored->incidence;
+        if (incidence->hasRecurrenceId()) {
+            list.append(incidence.template staticCast<T>());
         }
     }
     return list;
@@ -258,9 +258,7 @@ Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, cons
         }
     };
     if (!st.isValid() || !nd.isValid()) {
-        for (const StoredIncidence *stored : d->incidences[IncidenceBase::TypeEvent]) {
-            consider(stored);
-        }
+        d->incidences[IncidenceBase::TypeEvent].forEach(consider);
         return list;
     }
     // One-day events start at most a few days before the range to overlap it.
@@ -301,9 +299,25 @@ Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
     return list;
 }
 
-// A to-do counts by its due date-time, else its start. A recurring one is
-// listed when it starts by the end of the range and its recurrence has not
-// ended before the range.
+// A to-do counts by its due date-time, else its start; one without either
+// never does. A recurring one counts when it starts by the end of the range
+// and its recurrence has not ended before the range.
+bool MemoryCalendar::Private::todoInRange(const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
+                                          const QTimeZone &zone) const
+{
+    const auto &todo = static_cast<const Todo &>(*stored.incidence);
+    const QDateTime reference
+        = todo.hasDueDate() ? todo.dtDue(false) : todo.hasStartDate() ? todo.dtStart() : QDateTime();
+    if (!reference.isValid() || (nd.isValid() && reference > nd)) {
+        return false;
+    }
+    if (todo.recurs()) {
+        return recurrenceReaches(stored, st, zone);
+    }
+    return !(st.isValid() && reference < st);
+}
+
+// The visible to-dos that count for the range.
 Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone,
                                     bool inclusive) const
 {
@@ -312,25 +326,11 @@ Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const 
     const QDateTime st(start, QTime(0, 0), z);
     const QDateTime nd(end, QTime(23, 59, 59, 999), z);
     Todo::List list;
-    for (const StoredIncidence *stored : d->incidences[IncidenceBase::TypeTodo]) {
-        if (!isVisible(stored->incidence)) {
-            continue;
+    d->incidences[IncidenceBase::TypeTodo].forEach([&](const StoredIncidence *stored) {
+        if (isVisible(stored->incidence) && d->todoInRange(*stored, st, nd, z)) {
+            list.append(stored->incidence.staticCast<Todo>());
         }
-        const auto &todo = static_cast<const Todo &>(*stored->incidence);
-        const QDateTime reference
-            = todo.hasDueDate() ? todo.dtDue(false) : todo.hasStartDate() ? todo.dtStart() : QDateTime();
-        if (!reference.isValid() || (nd.isValid() && reference > nd)) {
-            continue;
-        }
-        if (todo.recurs()) {
-            if (!d->recurrenceReaches(*stored, st, z)) {
-                continue;
-            }
-        } else if (st.isValid() && reference < st) {
-            continue;
-        }
-        list.append(stored->incidence.staticCast<Todo>());
-    }
+    });
     return list;
 }
 

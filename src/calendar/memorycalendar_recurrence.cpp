@@ -56,7 +56,6 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
     const QList<RecurrenceRule *> rules = recurrence.rRules();
     bool rulesOnly = recurrence.exRules().isEmpty() && recurrence.exDates().isEmpty()
         && recurrence.exDateTimes().isEmpty() && recurrence.rDates().isEmpty() && recurrence.rDateTimes().isEmpty();
-    bool rulesGiveStart = false;
     for (const RecurrenceRule *rule : rules) {
         if (!listable(*rule)) {
             return;
@@ -70,7 +69,6 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
             if (!occurrence.isValid()) {
                 return; // the rule's occurrences are not all known
             }
-            rulesGiveStart = rulesGiveStart || occurrence == start;
             add(occurrence);
         }
     }
@@ -91,14 +89,6 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
                 window.instants.push_back(atStartTime.toMSecsSinceEpoch());
             }
         }
-    }
-    if (start.isValid()) {
-        // A start in the window that no rule gives (a rule that ended before
-        // it) is listed but not vouched for: the recurrence answers for it.
-        if (!rulesGiveStart && !(start < from) && !(to < start)) {
-            rulesOnly = false;
-        }
-        add(start);
     }
     std::sort(window.instants.begin(), window.instants.end());
     std::sort(window.days.begin(), window.days.end());
@@ -153,6 +143,7 @@ Occurrence MemoryCalendar::Private::occursOn(const StoredIncidence &stored, Recu
             computeBounds(stored);
         }
         cursor.startMs = stored.recurrenceStartMs;
+        cursor.startDay = stored.recurrenceStartDay;
         cursor.endMs = stored.recurrenceEndMs;
         cursor.boundsKnown = true;
     }
@@ -207,7 +198,10 @@ Occurrence MemoryCalendar::Private::occursOn(const StoredIncidence &stored, Recu
         if (!cursor.complete) {
             return Occurrence::Possible;
         }
-        return cursor.nextDay == firstDay ? Occurrence::Certain : Occurrence::None;
+        if (cursor.nextDay == firstDay) {
+            return Occurrence::Certain;
+        }
+        return cursor.startDay == firstDay ? Occurrence::Possible : Occurrence::None;
     }
     if (cursor.instantFrom > low || cursor.nextInstant < low) {
         const OccurrenceWindow &listed = window();
@@ -224,10 +218,13 @@ Occurrence MemoryCalendar::Private::occursOn(const StoredIncidence &stored, Recu
         return inside && cursor.rulesOnly && !cursor.allDay ? Occurrence::Certain : Occurrence::Possible;
     }
     findDay();
-    if (!cursor.complete) {
+    if (!cursor.complete || cursor.nextDay <= lastDay) {
         return Occurrence::Possible;
     }
-    return cursor.nextDay <= lastDay ? Occurrence::Possible : Occurrence::None;
+    // The start counts on its own date, and as the first occurrence.
+    const bool start = (cursor.startDay >= firstDay && cursor.startDay <= lastDay)
+        || (cursor.startMs != NoTime && cursor.startMs >= low && cursor.startMs <= high);
+    return start ? Occurrence::Possible : Occurrence::None;
 }
 
 bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const
@@ -239,6 +236,12 @@ bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint
     if (!listed.complete) {
         return true;
     }
+    if (!stored.boundsKnown) {
+        computeBounds(stored);
+    }
+    if (stored.recurrenceStartMs != NoTime && stored.recurrenceStartMs >= from && stored.recurrenceStartMs <= to) {
+        return true; // the start is the first occurrence
+    }
     const auto next = std::lower_bound(listed.instants.begin(), listed.instants.end(), from);
     return next != listed.instants.end() && *next <= to;
 }
@@ -249,7 +252,11 @@ void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
 {
     const Recurrence *recurrence = stored.incidence->recurrence();
     const QDateTime end = recurrence->endDateTime();
-    stored.recurrenceStartMs = msecs(recurrence->startDateTime());
+    const QDateTime start = recurrence->startDateTime();
+    stored.recurrenceStartMs = msecs(start);
+    // The recurrence reads the start's date even when the start is not a
+    // valid time (a time that its zone skips).
+    stored.recurrenceStartDay = start.date().isValid() ? start.date().toJulianDay() : NoTime;
     stored.recurrenceEndMs = msecs(end);
     stored.recurrenceEndDate = end.isValid() ? end.date() : QDate();
     stored.recurrenceDuration = recurrence->duration();

@@ -1,6 +1,7 @@
 #include "calendar/memorycalendartesting.h"
 #include "common/testmain.h"
 
+#include <QBitArray>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -47,19 +48,44 @@ void fillMixed(MemoryCalendar &calendar, quint32 seed, int count)
         event->setAllDay(allDay);
         if (kind >= 5) {
             Recurrence *recurrence = event->recurrence();
-            switch (random.bounded(4)) {
+            switch (random.bounded(7)) {
             case 0:
                 recurrence->setDaily(1 + random.bounded(3));
                 break;
             case 1:
                 recurrence->setWeekly(1 + random.bounded(2));
                 break;
-            case 2:
-                recurrence->setMonthly(1);
+            case 2: {
+                QBitArray days(7);
+                days.setBit(0);
+                days.setBit(2);
+                days.setBit(4 + random.bounded(3));
+                recurrence->setWeekly(1, days);
                 break;
-            default:
+            }
+            case 3:
+                recurrence->setMonthly(1);
+                if (random.bounded(2) == 0) {
+                    recurrence->addMonthlyPos(short(random.bounded(2) == 0 ? -1 : 2), ushort(1 + random.bounded(7)));
+                }
+                break;
+            case 4:
+                recurrence->setHourly(5 + random.bounded(30));
+                break;
+            case 5:
                 recurrence->setYearly(1);
                 break;
+            default:
+                // Dates and date-times of their own, with or without a rule.
+                if (random.bounded(2) == 0) {
+                    recurrence->setWeekly(1);
+                }
+                recurrence->addRDate(day.addDays(3 + random.bounded(30)));
+                recurrence->addRDateTime(start.addSecs(3600 * (24 + random.bounded(24 * 40))));
+                break;
+            }
+            if (random.bounded(4) == 0) {
+                recurrence->addExDateTime(start.addDays(1 + random.bounded(14)));
             }
             switch (random.bounded(3)) {
             case 0:
@@ -247,7 +273,8 @@ void TestMemoryCalendarQueries::mixedCalendarAfterEdits()
     MemoryCalendar calendar(berlin);
     fillMixed(calendar, 77, 300);
     QRandomGenerator random(5);
-    const Event::List events = calendar.rawEvents();
+    // In a fixed order, so that the edits do not depend on the hash order.
+    const Event::List events = calendar.rawEvents(EventSortSummary, SortAscending);
     for (const auto &event : events) {
         switch (random.bounded(5)) {
         case 0:

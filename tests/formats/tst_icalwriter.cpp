@@ -12,6 +12,7 @@
 #include <tempora/event.h>
 #include <tempora/freebusy.h>
 #include <tempora/journal.h>
+#include <tempora/memorycalendar.h>
 #include <tempora/todo.h>
 
 #include <QTest>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void recurrenceId();
     void schedulingId();
     void schedulingIdNotifies();
+    void calendarHearsOfWriting();
     void todoTimes();
     void todoCompletion();
     void todoCompletionTimeKept();
@@ -272,6 +274,10 @@ void ICalWriterTest::statuses_data()
                            << QStringList { QStringLiteral("STATUS:FINAL") };
     QTest::newRow("custom") << event << int(Incidence::StatusX) << QStringLiteral("X-ON-HOLD")
                             << QStringList { QStringLiteral("STATUS:X-ON-HOLD") };
+    // libical prints an extension status unescaped; a line break would start a new property.
+    QTest::newRow("custom with a line break")
+        << event << int(Incidence::StatusX) << QStringLiteral("X-ON\r\nATTENDEE:mailto:x@example.com")
+        << QStringList { QStringLiteral("STATUS:X-ONATTENDEE:mailto:x@example.com") };
 }
 
 void ICalWriterTest::statuses()
@@ -490,6 +496,51 @@ void ICalWriterTest::schedulingIdNotifies()
     observer.clear();
     written(event);
     QCOMPARE(observer.sequence(), QString());
+}
+
+// A calendar that stamps changes hears of what writing changes: the
+// scheduling-id property is set before the stamps are written, so they carry
+// the time of writing; an alarm is written after them, so its change moves
+// the stamp on without the text showing it.
+void ICalWriterTest::calendarHearsOfWriting()
+{
+    MemoryCalendar calendar(QTimeZone::utc());
+    QVERIFY(calendar.updateLastModifiedOnChange());
+    const QDateTime old(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+
+    QSharedPointer<Event> scheduled = timedEvent();
+    scheduled->setSchedulingID(QStringLiteral("sid-1"), QStringLiteral("uid-1"));
+    QVERIFY(calendar.addEvent(scheduled));
+    scheduled->setLastModified(old);
+    calendar.setModified(false);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    IcalComponentPtr component = written(scheduled);
+    QVERIFY(calendar.isModified());
+    QVERIFY(scheduled->lastModified() >= before);
+    const QString stamp = scheduled->lastModified().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QCOMPARE(icalPropertyTexts(component.get(), "DTSTAMP"), QStringList { QStringLiteral("DTSTAMP:") + stamp });
+    QCOMPARE(
+        icalPropertyTexts(component.get(), "LAST-MODIFIED"), QStringList { QStringLiteral("LAST-MODIFIED:") + stamp });
+
+    QSharedPointer<Event> withAlarm = timedEvent();
+    withAlarm->newAlarm()->setDisplayAlarm(QStringLiteral("x"));
+    QVERIFY(calendar.addEvent(withAlarm));
+    withAlarm->setLastModified(old);
+    calendar.setModified(false);
+    component = written(withAlarm);
+    QVERIFY(calendar.isModified());
+    QVERIFY(withAlarm->lastModified() >= before);
+    QCOMPARE(icalPropertyTexts(component.get(), "LAST-MODIFIED"),
+        QStringList { QStringLiteral("LAST-MODIFIED:20200101T120000Z") });
+
+    // An incidence whose ids agree and that has no alarm writes unchanged.
+    QSharedPointer<Event> plain = timedEvent();
+    QVERIFY(calendar.addEvent(plain));
+    plain->setLastModified(old);
+    calendar.setModified(false);
+    written(plain);
+    QVERIFY(!calendar.isModified());
+    QCOMPARE(plain->lastModified(), old);
 }
 
 void ICalWriterTest::todoTimes()

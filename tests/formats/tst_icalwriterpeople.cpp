@@ -227,6 +227,8 @@ void ICalWriterPeopleTest::attachment_data()
                           "X-MERIDO-TYPE=local:file:///home/a/notes.txt");
     QTest::newRow("inline") << Attachment(QByteArray("aGVsbG8="), QStringLiteral("text/plain"))
                             << QStringLiteral("ATTACH;VALUE=BINARY;FMTTYPE=text/plain;ENCODING=BASE64:aGVsbG8=");
+    QTest::newRow("inline with line breaks")
+        << Attachment(QByteArray("aGVs\r\nbG8=\n")) << QStringLiteral("ATTACH;VALUE=BINARY;ENCODING=BASE64:aGVsbG8=");
     Attachment decoded;
     decoded.setDecodedData(QByteArray("hello world"));
     QTest::newRow("inline from bytes") << decoded

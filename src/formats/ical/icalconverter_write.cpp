@@ -3,6 +3,8 @@
 
 #include "formats/ical/icalconverter_p.h"
 
+#include "formats/ical/icalwriting_p.h"
+
 #include <tempora/event.h>
 #include <tempora/freebusy.h>
 #include <tempora/journal.h>
@@ -119,9 +121,7 @@ void addBase64Parameter(icalproperty *property, const char *name, const QString 
     if (text.isEmpty()) {
         return;
     }
-    icalparameter *parameter = icalparameter_new_x(text.toUtf8().toBase64().constData());
-    icalparameter_set_xname(parameter, name);
-    icalproperty_add_parameter(property, parameter);
+    ICalWriting::addXParameter(property, name, text.toUtf8().toBase64());
 }
 
 } // namespace

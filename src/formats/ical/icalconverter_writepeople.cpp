@@ -3,6 +3,8 @@
 
 #include "formats/ical/icalconverter_p.h"
 
+#include "formats/ical/icalwriting_p.h"
+
 #include "time/logging_p.h"
 
 #include <tempora/alarm.h>
@@ -15,27 +17,8 @@ namespace Tempora {
 
 namespace {
 
-// libical prints address and URI values as they stand, unlike texts, which
-// it escapes. A line break in one would end the property early and make the
-// rest of the value a property of its own, so line breaks are removed.
-QByteArray rawValue(QByteArray value)
-{
-    value.replace('\r', QByteArray());
-    value.replace('\n', QByteArray());
-    return value;
-}
-
-QByteArray rawValue(const QString &value)
-{
-    return rawValue(value.toUtf8());
-}
-
-void addXParameter(icalproperty *property, const char *name, const QByteArray &value)
-{
-    icalparameter *parameter = icalparameter_new_x(value.constData());
-    icalparameter_set_xname(parameter, name);
-    icalproperty_add_parameter(property, parameter);
-}
+using ICalWriting::addXParameter;
+using ICalWriting::rawValue;
 
 icalparameter_partstat icalPartStat(Attendee::PartStat status)
 {
@@ -231,7 +214,8 @@ icalproperty *ICalConverter::attachmentToProperty(const Attachment &attachment)
     } else {
         // libical keeps the pointer it is given and frees it through
         // freeInlineData when its last reference goes.
-        icalattach *attach = icalattach_new_from_data(qstrdup(attachment.data().constData()), freeInlineData, nullptr);
+        icalattach *attach
+            = icalattach_new_from_data(qstrdup(rawValue(attachment.data()).constData()), freeInlineData, nullptr);
         property = icalproperty_new_attach(attach);
         icalattach_unref(attach);
     }

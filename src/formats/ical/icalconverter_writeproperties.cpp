@@ -3,6 +3,8 @@
 
 #include "formats/ical/icalconverter_p.h"
 
+#include "formats/ical/icalwriting_p.h"
+
 #include <tempora/incidence.h>
 
 namespace Tempora {
@@ -29,9 +31,7 @@ void addRichText(icalcomponent *parent, icalproperty *(*newProperty)(const char 
     }
     icalproperty *property = newProperty(text.toUtf8().constData());
     if (isRich) {
-        icalparameter *format = icalparameter_new_x("HTML");
-        icalparameter_set_xname(format, "X-YAX-TEXTFORMAT");
-        icalproperty_add_parameter(property, format);
+        ICalWriting::addXParameter(property, "X-YAX-TEXTFORMAT", QByteArrayLiteral("HTML"));
     }
     icalcomponent_add_property(parent, property);
 }
@@ -70,7 +70,7 @@ void addStatus(icalcomponent *parent, const Incidence &incidence)
     }
     icalproperty *property = icalproperty_new_status(status);
     if (status == ICAL_STATUS_X) {
-        icalvalue_set_x(icalproperty_get_value(property), incidence.customStatus().toUtf8().constData());
+        icalvalue_set_x(icalproperty_get_value(property), ICalWriting::rawValue(incidence.customStatus()).constData());
     }
     icalcomponent_add_property(parent, property);
 }
