@@ -316,6 +316,27 @@ void monthViewEachMonth(benchmark::State &state)
     }
 }
 
+// The first month view of a calendar just filled: nothing of the recurring
+// incidences is known yet.
+void monthViewAfterFill(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Generated generated = generate(count);
+        auto calendar = std::make_unique<MemoryCalendar>(zone());
+        for (const auto &incidence : qAsConst(generated.incidences)) {
+            calendar->addIncidence(incidence);
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(monthView(*calendar, viewStart));
+        state.PauseTiming();
+        calendar.reset();
+        generated = Generated();
+        state.ResumeTiming();
+    }
+}
+
 void rangeMonth(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
@@ -424,6 +445,7 @@ BENCHMARK(eventLookup)->Arg(10000)->Arg(100000);
 BENCHMARK(hashBaseline)->Arg(10000)->Arg(100000);
 BENCHMARK(monthViewSameMonth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(monthViewEachMonth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(monthViewAfterFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(rangeMonth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(alarmsDay)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(edits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -30,8 +30,8 @@ QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(
     if (bounded && to < from) {
         return result;
     }
-    const qint64 fromMs = bounded ? from.toMSecsSinceEpoch() : 0;
-    const qint64 toMs = bounded ? to.toMSecsSinceEpoch() : 0;
+    const qint64 fromMs = bounded ? msecs(from) : 0;
+    const qint64 toMs = bounded ? msecs(to) : 0;
     for (const IncidenceBase::IncidenceType type : { IncidenceBase::TypeEvent, IncidenceBase::TypeTodo }) {
         const bool events = type == IncidenceBase::TypeEvent;
         if (!bounded) {

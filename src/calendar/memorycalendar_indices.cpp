@@ -425,6 +425,9 @@ void MemoryCalendar::Private::classify(StoredIncidence *stored)
     const bool recurs = incidence.recurs();
     stored->boundsKnown = false;
     stored->window.reset();
+    if (recurs) {
+        computeBounds(*stored); // kept current with every change
+    }
     if (stored->type == IncidenceBase::TypeEvent) {
         const auto &event = static_cast<const Event &>(incidence);
         stored->startMs = msecs(event.dtStart());
@@ -490,7 +493,7 @@ void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recur
             if (!trigger.isValid()) {
                 continue; // no trigger can be computed: the alarm never fires
             }
-            first = std::min(first, trigger.toMSecsSinceEpoch());
+            first = std::min(first, msecs(trigger));
             const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
             const qint64 repetitions
                 = alarm->repeatCount() > 0 && alarm->snoozeTime().value() > 0 ? upperMs(alarm->duration()) : 0;

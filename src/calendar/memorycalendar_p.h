@@ -28,10 +28,19 @@ constexpr qint64 MSecsPerDay = 86400000;
 constexpr qint64 EpochDay = 2440588; // Julian day of 1 January 1970
 
 // Milliseconds since the epoch of a date-time, or NoTime when it is not valid.
-// (A date-time in a named zone converts through the zone on every call.)
+// A date-time in a named zone keeps the offset it resolved its wall-clock
+// time with, which is read here: its toMSecsSinceEpoch() would resolve the
+// time through the zone once more.
 inline qint64 msecs(const QDateTime &dateTime)
 {
-    return dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : NoTime;
+    if (!dateTime.isValid()) {
+        return NoTime;
+    }
+    if (dateTime.timeSpec() != Qt::TimeZone) {
+        return dateTime.toMSecsSinceEpoch();
+    }
+    const qint64 local = (dateTime.date().toJulianDay() - EpochDay) * MSecsPerDay + dateTime.time().msecsSinceStartOfDay();
+    return local - qint64(dateTime.offsetFromUtc()) * 1000;
 }
 
 // Midnight UTC of a Julian day, in milliseconds since the epoch.
@@ -109,6 +118,26 @@ struct DaySpan
     bool exact;
 };
 
+// The span of one date in a zone; only bounded (by the UTC day with sixteen
+// hours on either side) when the zone skips one of its midnights.
+DaySpan daySpanOf(const QDate &date, const QTimeZone &zone);
+
+// The spans of a date and of the days before it in a zone, each worked out
+// once per query when first needed.
+class DaySpans
+{
+public:
+    DaySpans(const QDate &date, const QTimeZone &zone);
+    // The span of the date days before the asked one (days from 0).
+    const DaySpan &back(qint64 days) const;
+
+private:
+    QDate m_date;
+    QTimeZone m_zone;
+    mutable std::vector<DaySpan> m_spans;
+    mutable std::vector<bool> m_known;
+};
+
 // What the listed occurrences tell of a day: no occurrence, surely one, or
 // the recurrence itself must be asked.
 enum class Occurrence {
@@ -162,8 +191,8 @@ struct StoredIncidence
     qint64 firingLeadMs = NoTime;
     qint64 firingReachMs = NoTime;
 
-    // Recurring incidences: the span of the recurrence, computed on first use
-    // after each change (from const queries).
+    // Recurring incidences: the span of the recurrence, computed whenever the
+    // incidence is filed (and by queries, should it be missing).
     mutable bool boundsKnown = false;
     mutable qint64 recurrenceStartMs = NoTime;
     mutable qint64 recurrenceStartDay = NoTime; // the start's date in its own zone
@@ -308,7 +337,6 @@ public:
 
     // ---- Time helpers
     qint64 dayOf(const QDateTime &dateTime) const; // Julian day in the calendar zone
-    static DaySpan daySpan(const QDate &date, const QTimeZone &zone);
 
     // ---- Recurrence reach (memorycalendar_recurrence.cpp)
     // What the listed occurrences of a recurring incidence tell about the
@@ -317,10 +345,10 @@ public:
     // when it surely does.
     Occurrence occursOn(const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay,
         const DaySpan &span) const;
-    // Whether a recurring event occurs on, or covers, a date in zone, which
-    // takes daySpan there (memorycalendar_queries.cpp).
+    // Whether a recurring event occurs on, or covers, a date in zone, whose
+    // days spans gives (memorycalendar_queries.cpp).
     bool recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
-        const QTimeZone &zone, const DaySpan &daySpan) const;
+        const QTimeZone &zone, const DaySpans &spans) const;
     // Whether an event belongs to the days from st to nd (start and end in
     // zone), the range query's rule.
     bool eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,

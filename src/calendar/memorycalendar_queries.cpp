@@ -15,8 +15,6 @@ constexpr qint64 ZoneDays = 3;
 // A one-day event that is not multi-day ends at most this many days after it
 // starts (its start and end may lie in different zones).
 constexpr qint64 OneDaySpanDays = 4;
-// Slack for a day's span taken over to another day across a DST change.
-constexpr qint64 DstMs = 3 * 3600000;
 
 template<typename T> QVector<QSharedPointer<T>> allOf(const UidIndex &index)
 {
@@ -148,18 +146,22 @@ Journal::List MemoryCalendar::journalInstances(
 // date in zone z, which takes daySpan there. What the record and its cursor
 // know settles most events before the event itself is looked at.
 bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
-    const QDate &date, const QTimeZone &z, const DaySpan &daySpan) const
+                                               const QDate &date, const QTimeZone &z, const DaySpans &spans) const
 {
     const qint64 day = date.toJulianDay();
+    const qint64 length = cursor.multiDay ? cursor.multiDayLength : 0;
+    if (length < 0) {
+        return false;
+    }
+    Occurrence occurrence = Occurrence::Possible;
     if (!cursor.multiDay) {
-        const Occurrence occurrence = occursOn(stored, cursor, day, day, daySpan);
+        occurrence = occursOn(stored, cursor, day, day, spans.back(0));
         if (occurrence != Occurrence::Possible) {
             return occurrence == Occurrence::Certain;
         }
     } else {
-        const qint64 length = cursor.multiDayLength;
-        const DaySpan days { daySpan.start - length * MSecsPerDay, daySpan.end, false };
-        if (length < 0 || occursOn(stored, cursor, day - length, day, days) == Occurrence::None) {
+        const DaySpan days { spans.back(length).start, spans.back(0).end, false };
+        if (occursOn(stored, cursor, day - length, day, days) == Occurrence::None) {
             return false;
         }
     }
@@ -172,10 +174,8 @@ bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, Re
         return event.recursOn(date, z);
     }
     // An occurrence on one of the days before may still cover the date.
-    for (qint64 back = 0; back <= cursor.multiDayLength; ++back) {
-        const qint64 shift = back * MSecsPerDay;
-        const DaySpan earlier { daySpan.start - shift - DstMs, daySpan.end - shift + DstMs, false };
-        const Occurrence occurrence = occursOn(stored, cursor, day - back, day - back, earlier);
+    for (qint64 back = 0; back <= length; ++back) {
+        occurrence = occursOn(stored, cursor, day - back, day - back, spans.back(back));
         if (occurrence == Occurrence::Certain
             || (occurrence == Occurrence::Possible && event.recursOn(date.addDays(-back), z))) {
             return true;
@@ -215,11 +215,11 @@ Event::List MemoryCalendar::rawEventsForDate(
         }
     }
 
-    const auto span = Private::daySpan(date, z);
+    const DaySpans spans(date, z);
     const RecordSet &recurring = d->sets[RecurringEvents];
     for (size_t i = 0; i < recurring.items().size(); ++i) {
         const StoredIncidence *stored = recurring.items()[i];
-        if (d->recurringEventOn(*stored, recurring.cursor(i), date, z, span)) {
+        if (d->recurringEventOn(*stored, recurring.cursor(i), date, z, spans)) {
             list.append(stored->incidence.staticCast<Event>());
         }
     }
@@ -258,7 +258,7 @@ Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, cons
         d->incidences[IncidenceBase::TypeEvent].forEach(consider);
         return list;
     }
-    const EventRange range { st, nd, st.toMSecsSinceEpoch(), nd.toMSecsSinceEpoch(), z, inclusive };
+    const EventRange range { st, nd, msecs(st), msecs(nd), z, inclusive };
     const auto add = [&list](const StoredIncidence *stored) { list.append(stored->incidence.staticCast<Event>()); };
     // One-day events start at most a few days before the range to overlap it.
     const DateIndex &dated = d->incidencesForDate[IncidenceBase::TypeEvent];
@@ -297,7 +297,7 @@ Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
     }
     const qint64 day = date.toJulianDay();
     appendDay(list, d->incidencesForDate[IncidenceBase::TypeTodo], day);
-    const auto span = Private::daySpan(date, d->zone);
+    const auto span = daySpanOf(date, d->zone);
     const RecordSet &recurring = d->sets[RecurringTodos];
     for (size_t i = 0; i < recurring.items().size(); ++i) {
         const StoredIncidence *stored = recurring.items()[i];

@@ -49,7 +49,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
     const QDateTime from(QDate::fromJulianDay(firstDay), QTime(0, 0), Qt::UTC);
     const QDateTime to = QDateTime(QDate::fromJulianDay(lastDay + 1), QTime(0, 0), Qt::UTC).addMSecs(-1);
     const auto add = [&window](const QDateTime &occurrence) {
-        window.instants.push_back(occurrence.toMSecsSinceEpoch());
+        window.instants.push_back(msecs(occurrence));
         window.days.push_back(occurrence.date().toJulianDay());
     };
     const QDateTime start = recurrence.startDateTime();
@@ -60,7 +60,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
         if (!listable(*rule)) {
             return;
         }
-        rulesOnly = rulesOnly && rule->startDt() == start;
+        rulesOnly = rulesOnly && msecs(rule->startDt()) == msecs(start) && start.isValid();
         const QList<QDateTime> times = rule->timesInInterval(from, to);
         if (times.size() > MaxListedOccurrences) {
             return;
@@ -86,7 +86,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
             QDateTime atStartTime = start;
             atStartTime.setDate(date);
             if (atStartTime.isValid()) {
-                window.instants.push_back(atStartTime.toMSecsSinceEpoch());
+                window.instants.push_back(msecs(atStartTime));
             }
         }
     }
@@ -99,15 +99,35 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
 
 } // namespace
 
-DaySpan MemoryCalendar::Private::daySpan(const QDate &date, const QTimeZone &zone)
+DaySpan daySpanOf(const QDate &date, const QTimeZone &zone)
 {
     const QDateTime start(date, QTime(0, 0), zone);
     const QDateTime end(date.addDays(1), QTime(0, 0), zone);
     if (start.isValid() && end.isValid() && start.time() == QTime(0, 0) && end.time() == QTime(0, 0)) {
-        return { start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), true };
+        return { msecs(start), msecs(end), true };
     }
     const qint64 day = date.toJulianDay();
     return { utcDayStart(day) - AnyZoneMs, utcDayStart(day + 1) + AnyZoneMs, false };
+}
+
+DaySpans::DaySpans(const QDate &date, const QTimeZone &zone)
+    : m_date(date)
+    , m_zone(zone)
+{
+}
+
+const DaySpan &DaySpans::back(qint64 days) const
+{
+    const size_t index = size_t(days);
+    if (index >= m_spans.size()) {
+        m_spans.resize(index + 1);
+        m_known.resize(index + 1, false);
+    }
+    if (!m_known[index]) {
+        m_spans[index] = daySpanOf(m_date.addDays(-days), m_zone);
+        m_known[index] = true;
+    }
+    return m_spans[index];
 }
 
 const OccurrenceWindow &MemoryCalendar::Private::occurrences(
@@ -254,8 +274,7 @@ void MemoryCalendar::Private::fillBounds(const StoredIncidence &stored, Recurren
     cursor.boundsKnown = true;
 }
 
-// Fills the record's cache from a const query; the cache is emptied whenever
-// the incidence is filed again after a change.
+// Fills the record's cache, from filing or from a const query.
 void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
 {
     const Recurrence *recurrence = stored.incidence->recurrence();
@@ -339,7 +358,7 @@ bool MemoryCalendar::Private::recordedInRange(const StoredIncidence &stored, qin
     if (!end.isValid()) {
         return false;
     }
-    const qint64 lastMs = end.toMSecsSinceEpoch();
+    const qint64 lastMs = msecs(end);
     return !(lastMs < range.stMs || (range.inclusive && lastMs > range.ndMs));
 }
 
