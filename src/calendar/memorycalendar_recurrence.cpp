@@ -17,9 +17,11 @@ constexpr qint64 AnyZoneMs = 16 * 3600000;
 constexpr qint64 SlackMs = 2 * 3600000;
 
 // Days listed in a window beyond those asked, so that the following queries
-// of a month view, or of the months around it, find them listed already.
-constexpr qint64 WindowDaysBefore = 35;
-constexpr qint64 WindowDaysAfter = 70;
+// of a month view (six weeks from its first day) find them listed already;
+// listing costs the engine about as much per occurrence as per call, so a
+// wider window makes the first view slower than it spares later ones.
+constexpr qint64 WindowDaysBefore = 7;
+constexpr qint64 WindowDaysAfter = 56;
 // A rule with more occurrences than this in one window is not listed; the
 // recurrence is then asked about every day.
 constexpr int MaxListedOccurrences = 5000;
