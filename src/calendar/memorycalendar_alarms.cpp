@@ -19,8 +19,9 @@ bool contributes(const StoredIncidence &stored)
 
 // Events, then uncompleted to-dos. Non-recurring incidences are found through
 // the alarm index by the span of their firings; recurring ones are asked
-// unless their first trigger lies after the range or their recurrence ended
-// too long before it.
+// unless their first trigger lies after the range, their recurrence ended too
+// long before it, or none of their listed occurrences lies close enough to
+// it for a firing to reach it.
 QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(
     const QDateTime &from, const QDateTime &to, bool excludeBlockedAlarms) const
 {

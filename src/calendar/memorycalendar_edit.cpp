@@ -60,7 +60,8 @@ bool MemoryCalendar::deleteIncidence(const QSharedPointer<Incidence> &incidence)
     target->unRegisterObserver(this);
     // The observers may have changed the calendar meanwhile.
     stored = d->stored(target.data());
-    if (stored) {
+    const bool found = stored != nullptr;
+    if (found) {
         d->unfile(stored);
         setModified(true);
         if (deletionTracking()) {
@@ -75,7 +76,7 @@ bool MemoryCalendar::deleteIncidence(const QSharedPointer<Incidence> &incidence)
         qCWarning(logCategory) << incidence->typeStr() << " not found. uid=" << incidence->uid();
     }
     notifyIncidenceDeleted(target);
-    return stored != nullptr;
+    return found;
 }
 
 bool MemoryCalendar::deleteEvent(const QSharedPointer<Event> &event)

@@ -39,7 +39,8 @@ inline qint64 msecs(const QDateTime &dateTime)
     if (dateTime.timeSpec() != Qt::TimeZone) {
         return dateTime.toMSecsSinceEpoch();
     }
-    const qint64 local = (dateTime.date().toJulianDay() - EpochDay) * MSecsPerDay + dateTime.time().msecsSinceStartOfDay();
+    const qint64 local
+        = (dateTime.date().toJulianDay() - EpochDay) * MSecsPerDay + dateTime.time().msecsSinceStartOfDay();
     return local - qint64(dateTime.offsetFromUtc()) * 1000;
 }
 
@@ -122,20 +123,21 @@ struct DaySpan
 // hours on either side) when the zone skips one of its midnights.
 DaySpan daySpanOf(const QDate &date, const QTimeZone &zone);
 
-// The spans of a date and of the days before it in a zone, each worked out
-// once per query when first needed.
+// The spans of a date and of the days before it in a zone, the first few
+// worked out once per query when first needed.
 class DaySpans
 {
 public:
     DaySpans(const QDate &date, const QTimeZone &zone);
     // The span of the date days before the asked one (days from 0).
-    const DaySpan &back(qint64 days) const;
+    DaySpan back(qint64 days) const;
 
 private:
+    static constexpr int Kept = 16;
     QDate m_date;
     QTimeZone m_zone;
-    mutable std::vector<DaySpan> m_spans;
-    mutable std::vector<bool> m_known;
+    mutable std::array<DaySpan, Kept> m_spans;
+    mutable std::array<bool, Kept> m_known {};
 };
 
 // What the listed occurrences tell of a day: no occurrence, surely one, or

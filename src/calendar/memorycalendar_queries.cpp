@@ -146,7 +146,7 @@ Journal::List MemoryCalendar::journalInstances(
 // date in zone z, which takes daySpan there. What the record and its cursor
 // know settles most events before the event itself is looked at.
 bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
-                                               const QDate &date, const QTimeZone &z, const DaySpans &spans) const
+    const QDate &date, const QTimeZone &z, const DaySpans &spans) const
 {
     const qint64 day = date.toJulianDay();
     const qint64 length = cursor.multiDay ? cursor.multiDayLength : 0;
@@ -173,8 +173,18 @@ bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, Re
     if (!cursor.multiDay) {
         return event.recursOn(date, z);
     }
-    // An occurrence on one of the days before may still cover the date.
-    for (qint64 back = 0; back <= length; ++back) {
+    // An occurrence on one of the days before may still cover the date; only
+    // days within the recurrence's bounds can hold one.
+    fillBounds(stored, cursor);
+    qint64 first = 0;
+    qint64 last = length;
+    if (cursor.endMs != NoTime) {
+        first = std::max(first, day - utcDayOf(cursor.endMs) - 2);
+    }
+    if (cursor.startMs != NoTime) {
+        last = std::min(last, day - utcDayOf(cursor.startMs) + 2);
+    }
+    for (qint64 back = first; back <= last; ++back) {
         occurrence = occursOn(stored, cursor, day - back, day - back, spans.back(back));
         if (occurrence == Occurrence::Certain
             || (occurrence == Occurrence::Possible && event.recursOn(date.addDays(-back), z))) {

@@ -118,18 +118,16 @@ DaySpans::DaySpans(const QDate &date, const QTimeZone &zone)
 {
 }
 
-const DaySpan &DaySpans::back(qint64 days) const
+DaySpan DaySpans::back(qint64 days) const
 {
-    const size_t index = size_t(days);
-    if (index >= m_spans.size()) {
-        m_spans.resize(index + 1);
-        m_known.resize(index + 1, false);
+    if (days < 0 || days >= Kept) {
+        return daySpanOf(m_date.addDays(-days), m_zone);
     }
-    if (!m_known[index]) {
-        m_spans[index] = daySpanOf(m_date.addDays(-days), m_zone);
-        m_known[index] = true;
+    if (!m_known[size_t(days)]) {
+        m_spans[size_t(days)] = daySpanOf(m_date.addDays(-days), m_zone);
+        m_known[size_t(days)] = true;
     }
-    return m_spans[index];
+    return m_spans[size_t(days)];
 }
 
 const OccurrenceWindow &MemoryCalendar::Private::occurrences(

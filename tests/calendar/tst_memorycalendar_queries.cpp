@@ -127,6 +127,7 @@ private Q_SLOTS:
     void multiDayAndRecurringPerDate_data();
     void multiDayAndRecurringPerDate();
     void otherZoneAnswersInThatZone();
+    void longOccurrencesCoverLaterDates();
     void eventsInRange_data();
     void eventsInRange();
     void mixedCalendarMatchesReference();
@@ -198,6 +199,23 @@ void TestMemoryCalendarQueries::otherZoneAnswersInThatZone()
     // In the calendar zone the late event falls on the next day.
     QCOMPARE(sortedUids(calendar.rawEventsForDate(QDate(2024, 3, 6))), list({ "late" }));
     QCOMPARE(sortedUids(calendar.rawEventsForDate(at(tokyo, 2024, 3, 6, 12))), list({ "late" }));
+}
+
+// An occurrence lasting ten years covers the dates after it; the dates a
+// recurrence cannot reach are not asked about one by one.
+void TestMemoryCalendarQueries::longOccurrencesCoverLaterDates()
+{
+    MemoryCalendar calendar(berlin);
+    const auto decade = makeEvent(QStringLiteral("decade"), utc(2000, 1, 1, 12), utc(2009, 12, 31, 12));
+    decade->recurrence()->setYearly(1);
+    decade->recurrence()->setDuration(2); // the second occurrence lasts until 1 January 2011
+    calendar.addEvent(decade);
+    for (const QDate &date : { QDate(1999, 12, 31), QDate(2005, 6, 1), QDate(2011, 1, 1), QDate(2011, 1, 2) }) {
+        QCOMPARE(sortedUids(calendar.rawEventsForDate(date)), referenceEventsForDate(calendar, date, QTimeZone()));
+    }
+    QCOMPARE(calendar.rawEventsForDate(QDate(2011, 1, 1)).size(), 1);
+    QVERIFY(calendar.rawEventsForDate(QDate(2011, 1, 2)).isEmpty());
+    QVERIFY(calendar.rawEventsForDate(QDate(2500, 1, 1)).isEmpty());
 }
 
 void TestMemoryCalendarQueries::eventsInRange_data()
