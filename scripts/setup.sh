@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
+    clang libclang-rt-dev
     qtbase5-dev qtbase5-dev-tools
     libical-dev
     bison

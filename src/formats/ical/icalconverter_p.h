@@ -19,6 +19,7 @@
 namespace Tempora {
 
 class Alarm;
+class Calendar;
 class Attachment;
 class Attendee;
 class Compat;
@@ -27,6 +28,7 @@ class CustomProperties;
 class Event;
 class FreeBusy;
 class ICalFormat;
+class ICalTimeZoneCache;
 class Incidence;
 class IncidenceBase;
 class Journal;
@@ -57,6 +59,20 @@ public:
     ~ICalConverter();
     ICalConverter(const ICalConverter &) = delete;
     ICalConverter &operator=(const ICalConverter &) = delete;
+
+    // The calendar level.
+    // A new VCALENDAR shell (PRODID, VERSION, implementation version and, for
+    // a calendar, its X properties), owned by the caller; calendar may be null.
+    icalcomponent *newCalendarComponent(const QSharedPointer<Calendar> &calendar);
+    // Fills the calendar from a parsed VCALENDAR (may be null); false after an
+    // error, reported into the parent format. Removes the implementation-
+    // version properties from the component.
+    bool fillCalendar(const QSharedPointer<Calendar> &calendar, icalcomponent *calendarComponent, bool deleted,
+        const QString &notebook);
+    // The one incidence of a VCALENDAR (may be null), or null.
+    QSharedPointer<Incidence> incidenceFromCalendar(icalcomponent *calendarComponent, ICalTimeZoneCache *cache);
+    // The PRODID read by the last calendar fill.
+    QString loadedProductId() const;
 
     // The component of any incidence or free/busy record; null for a type
     // no writer handles. The method does not change the component.
