@@ -16,8 +16,8 @@ bool ICalFormat::save(const QSharedPointer<Calendar> &, const QString &)
     return false;
 }
 
-bool ICalFormat::fromString(const QSharedPointer<Calendar> &calendar, const QString &string, bool deleted,
-    const QString &notebook)
+bool ICalFormat::fromString(
+    const QSharedPointer<Calendar> &calendar, const QString &string, bool deleted, const QString &notebook)
 {
     return fromRawString(calendar, string.toUtf8(), deleted, notebook);
 }
