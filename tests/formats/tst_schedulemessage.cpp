@@ -58,6 +58,8 @@ private Q_SLOTS:
     void classify_data();
     void classify();
     void classifyAgainstNothing();
+    void restrictionViolations_data();
+    void restrictionViolations();
 };
 
 void ScheduleMessageTest::holdsWhatItIsGiven()
@@ -164,6 +166,37 @@ void ScheduleMessageTest::classifyAgainstNothing()
     QCOMPARE(ICalSchedule::classify(message.get(), empty.get()), ScheduleMessage::Unknown);
     QCOMPARE(ICalSchedule::classify(message.get(), nullptr), ScheduleMessage::Unknown);
     QCOMPARE(ICalSchedule::classify(nullptr, stored.get()), ScheduleMessage::Unknown);
+}
+
+void ScheduleMessageTest::restrictionViolations_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QStringList>("violations");
+
+    const QByteArray common = "DTSTAMP:20240302T100000Z\r\nDTSTART:20240305T090000Z\r\nSEQUENCE:0\r\n";
+    const QByteArray people = "ORGANIZER:mailto:olga@example.org\r\nATTENDEE:mailto:ann@example.org\r\n";
+    QTest::newRow("complete") << "UID:abc\r\nSUMMARY:Planning\r\n" + common + people << QStringList {};
+    QTest::newRow("two uids") << "UID:abc\r\nUID:def\r\nSUMMARY:Planning\r\n" + common + people
+                              << QStringList { QStringLiteral("Failed iTIP restrictions for UID property. "
+                                                              "Expected 1 instances of the property and got 2") };
+    QTest::newRow("nobody invited") << "UID:abc\r\nSUMMARY:Planning\r\n" + common
+                                    << QStringList { QStringLiteral("Failed iTIP restrictions for ATTENDEE property. "
+                                                                    "Expected one or more instances of the property "
+                                                                    "and got 0"),
+                                           QStringLiteral("Failed iTIP restrictions for ORGANIZER property. "
+                                                          "Expected 1 instances of the property and got 0") };
+}
+
+void ScheduleMessageTest::restrictionViolations()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QStringList, violations);
+
+    const IcalComponentPtr message = parsed("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Peer//EN\r\n"
+                                            "METHOD:REQUEST\r\nBEGIN:VEVENT\r\n"
+        + properties + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    QCOMPARE(icalrestriction_check(message.get()) != 0, violations.isEmpty());
+    QCOMPARE(ICalSchedule::restrictionViolations(message.get()), violations);
 }
 
 TEMPORA_TEST_MAIN_TZ(ScheduleMessageTest, "UTC")

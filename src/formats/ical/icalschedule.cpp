@@ -2,6 +2,10 @@
 
 #include <libical/icalss.h>
 
+#include <QVector>
+
+#include <algorithm>
+
 namespace Tempora {
 namespace ICalSchedule {
 
@@ -65,6 +69,34 @@ ScheduleMessage::Status classify(icalcomponent *message, icalcomponent *stored)
         return ScheduleMessage::Unknown;
     }
     return statusFromClass(icalclassify(message, stored, ""));
+}
+
+QStringList restrictionViolations(icalcomponent *root)
+{
+    QStringList violations;
+    // Depth first with a stack of its own: the depth of a parsed tree is the sender's choice.
+    QVector<icalcomponent *> pending;
+    if (root) {
+        pending.append(root);
+    }
+    while (!pending.isEmpty()) {
+        icalcomponent *component = pending.takeLast();
+        for (icalproperty *error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); error;
+             error = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+            icalparameter *type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
+            if (type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_INVALIDITIP) {
+                violations.append(QString::fromUtf8(icalproperty_get_xlicerror(error)));
+            }
+        }
+        const int firstChild = pending.size();
+        for (icalcomponent *child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
+             child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+            pending.append(child);
+        }
+        // Children are taken from the end: reversed, they come out in their order.
+        std::reverse(pending.begin() + firstChild, pending.end());
+    }
+    return violations;
 }
 
 } // namespace ICalSchedule

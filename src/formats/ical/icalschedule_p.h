@@ -4,6 +4,8 @@
 #include <tempora/itipmethod.h>
 #include <tempora/schedulemessage.h>
 
+#include <QStringList>
+
 #include <libical/ical.h>
 
 namespace Tempora {
@@ -25,6 +27,10 @@ ScheduleMessage::Status statusFromClass(icalproperty_xlicclass messageClass);
 // message from outside; the classifier is therefore asked only when both
 // first components carry a DTSTAMP in UTC, and the status is Unknown otherwise.
 ScheduleMessage::Status classify(icalcomponent *message, icalcomponent *stored);
+
+// The texts of the X-LIC-ERROR properties that libical's restriction check
+// left anywhere in the tree (those of type INVALID-ITIP), in tree order.
+QStringList restrictionViolations(icalcomponent *root);
 
 } // namespace ICalSchedule
 } // namespace Tempora
