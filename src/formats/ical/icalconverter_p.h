@@ -165,6 +165,13 @@ public:
     // Fills the rule from libical's structure.
     static void ruleFromIcal(const icalrecurrencetype &recurrence, RecurrenceRule *rule);
 
+    // Scheduling messages.
+    // A new VCALENDAR (owned by the caller) holding the message: the shell,
+    // METHOD, the VTIMEZONEs of the incidence's start and end zones and the
+    // incidence stamped with the current time; only the shell for a null
+    // incidence, no METHOD and no incidence for an unknown method.
+    icalcomponent *scheduleMessageComponent(const QSharedPointer<IncidenceBase> &incidence, iTIPMethod method);
+
 private:
     void addStartProperty(icalcomponent *parent, const QDateTime &start, bool allDay, QVector<QTimeZone> *usedZones);
     void addRecurrenceProperties(icalcomponent *parent, const Incidence &incidence, QVector<QTimeZone> *usedZones);
