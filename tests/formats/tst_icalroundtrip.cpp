@@ -71,6 +71,7 @@ void addPeople(Incidence &incidence)
     chair.setCuType(Attendee::Room);
     chair.setDelegate(QStringLiteral("mailto:delegate@example.com"));
     chair.setDelegator(QStringLiteral("mailto:delegator@example.com"));
+    chair.setCustomProperty("X-ROOM-SEAT", QStringLiteral("12; window"));
     incidence.addAttendee(chair);
     const QVector<Attendee::PartStat> statuses { Attendee::NeedsAction, Attendee::Declined, Attendee::Tentative,
         Attendee::Delegated, Attendee::Completed, Attendee::InProcess };
