@@ -117,6 +117,8 @@ void addCustom(Incidence &incidence)
         "X-QUOTED", QStringLiteral("value"), QStringLiteral("X-A=\"semi;colon\";X-B=\"with: colon, comma\";X-C=plain"));
     incidence.setNonYAXCustomProperty("X-ESCAPED", QStringLiteral("v"), QStringLiteral("X-Q=say ^'hi^' ^^ caret"));
     incidence.setCustomProperty("APP", "KEY", QStringLiteral("own value"));
+    incidence.setNonYAXCustomProperty("X-MULTI", QStringLiteral("line one\nline two; with, marks \\ and ✓"));
+    incidence.setCustomProperty("VOLATILE-APP", "STATE", QStringLiteral("memory only"));
 }
 
 void addAttachments(Incidence &incidence)
@@ -447,6 +449,8 @@ void ICalRoundTripTest::incidences()
     QCOMPARE(second, first);
     explainDifferences(*read, *incidence);
     QVERIFY(read->dirtyFields().isEmpty());
+    // Volatile properties live in memory only.
+    QVERIFY(!first.contains(QLatin1String("X-YAX-VOLATILE")));
     QVERIFY(*read == *incidence);
 }
 
