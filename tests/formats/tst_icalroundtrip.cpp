@@ -69,7 +69,7 @@ void addPeople(Incidence &incidence)
     Attendee chair(QStringLiteral("Chair, The"), QStringLiteral("chair@example.com"), true, Attendee::Accepted,
         Attendee::Chair, QStringLiteral("attendee-uid-1"));
     chair.setCuType(Attendee::Room);
-    chair.setDelegate(QStringLiteral("mailto:delegate@example.com"));
+    chair.setDelegate(QStringLiteral("mailto:jürgen@example.com"));
     chair.setDelegator(QStringLiteral("mailto:delegator@example.com"));
     chair.setCustomProperty("X-ROOM-SEAT", QStringLiteral("12; window"));
     incidence.addAttendee(chair);
