@@ -201,14 +201,11 @@ void addRecurrence(Incidence &incidence, Zone zone, bool allDay)
     }
     recurrence->addExDateTime(at(QDate(2024, 3, 19), QTime(9, 0), zone));
     recurrence->addRDateTime(at(QDate(2024, 4, 1), QTime(14, 30), zone));
-    if (zone == Zone::Utc || zone == Zone::Floating) {
-        // A period's times are written without TZID, so only UTC and
-        // floating ones come back as they were.
-        recurrence->addRDateTimePeriod(
-            Period(at(QDate(2024, 4, 2), QTime(9, 0), zone), at(QDate(2024, 4, 2), QTime(11, 0), zone)));
-        recurrence->addRDateTimePeriod(
-            Period(at(QDate(2024, 4, 3), QTime(9, 0), zone), Duration(5400, Duration::Seconds)));
-    }
+    // A period is written under its start's TZID, which the reader applies
+    // to both ends.
+    recurrence->addRDateTimePeriod(
+        Period(at(QDate(2024, 4, 2), QTime(9, 0), zone), at(QDate(2024, 4, 2), QTime(11, 0), zone)));
+    recurrence->addRDateTimePeriod(Period(at(QDate(2024, 4, 3), QTime(9, 0), zone), Duration(5400, Duration::Seconds)));
 }
 
 void fill(Incidence &incidence, Zone zone, bool allDay, bool recurs)
