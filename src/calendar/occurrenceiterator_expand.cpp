@@ -212,7 +212,6 @@ private:
     void walk(const QList<QDateTime> &times, Base base, QVector<Occurrence> &occurrences) const;
     void appendMovedIntoRange(Iterator begin, Iterator end, QVector<Occurrence> &occurrences) const;
     QDateTime occurrenceAt(const FiledException &exception) const;
-    bool touchesRange(const Occurrence &occurrence) const;
     bool isHidden(const Occurrence &occurrence) const;
 
     const Context &m_context;
@@ -363,7 +362,7 @@ void RecurrenceWalk::walk(const QList<QDateTime> &times, Base base, QVector<Occu
             }
         }
         const bool inRange = m_context.startMSecs <= instant && instant <= m_context.endMSecs;
-        if ((inRange || touchesRange(entry)) && !isHidden(entry)) {
+        if ((inRange || touchesRange(m_context, entry)) && !isHidden(entry)) {
             occurrences.append(entry);
         }
     }
@@ -373,7 +372,7 @@ void RecurrenceWalk::appendMovedIntoRange(Iterator begin, Iterator end, QVector<
 {
     for (Iterator it = begin; it != end; ++it) {
         Occurrence entry = exceptionEntry(it->incidence);
-        if (!touchesRange(entry) || isHidden(entry)) {
+        if (!touchesRange(m_context, entry) || isHidden(entry)) {
             continue;
         }
         entry.recurrenceId = occurrenceAt(*it);
@@ -388,26 +387,6 @@ QDateTime RecurrenceWalk::occurrenceAt(const FiledException &exception) const
 {
     const QDateTime recurrenceId = exception.incidence->recurrenceId();
     return m_allDay ? onDate(m_reference, recurrenceId.date()) : inSpecOf(recurrenceId, m_reference);
-}
-
-// Whether the occurrence overlaps the range. All-day occurrences are
-// compared by their dates with the range's dates in the zone of its start.
-bool RecurrenceWalk::touchesRange(const Occurrence &occurrence) const
-{
-    const QDateTime &start = occurrence.startDate;
-    const QDateTime &end = occurrence.endDate;
-    if (!start.isValid()) {
-        return false;
-    }
-    if (occurrence.incidence->allDay()) {
-        const QDate lastDay = end.isValid() && start.date() < end.date() ? end.date() : start.date();
-        return start.date() <= m_context.lastDate && m_context.firstDate <= lastDay;
-    }
-    const qint64 startMSecs = start.toMSecsSinceEpoch();
-    if (m_context.endMSecs < startMSecs) {
-        return false;
-    }
-    return m_context.startMSecs <= startMSecs || (end.isValid() && m_context.startMSecs < end.toMSecsSinceEpoch());
 }
 
 // Done to-do occurrences, when the filter hides done to-dos: those of a
@@ -433,6 +412,24 @@ bool RecurrenceWalk::isHidden(const Occurrence &occurrence) const
 }
 
 } // namespace
+
+bool touchesRange(const Context &context, const Occurrence &occurrence)
+{
+    const QDateTime &start = occurrence.startDate;
+    const QDateTime &end = occurrence.endDate;
+    if (!start.isValid()) {
+        return false;
+    }
+    if (occurrence.incidence->allDay()) {
+        const QDate lastDay = end.isValid() && start.date() < end.date() ? end.date() : start.date();
+        return start.date() <= context.lastDate && context.firstDate <= lastDay;
+    }
+    const qint64 startMSecs = start.toMSecsSinceEpoch();
+    if (context.endMSecs < startMSecs) {
+        return false;
+    }
+    return context.startMSecs <= startMSecs || (end.isValid() && context.startMSecs < end.toMSecsSinceEpoch());
+}
 
 void appendRecurring(const Context &context, const IncidencePtr &incidence, QVector<Occurrence> &occurrences)
 {
