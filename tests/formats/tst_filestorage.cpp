@@ -4,6 +4,7 @@
 #include <tempora/filestorage.h>
 #include <tempora/icalformat.h>
 #include <tempora/memorycalendar.h>
+#include <tempora/recurrence.h>
 #include <tempora/vcalformat.h>
 
 #include "common/logcapture.h"
@@ -229,9 +230,15 @@ void FileStorageTest::failedLoadLeavesCalendarAsItWas()
 {
     const QSharedPointer<Event> kept = makeEvent(QStringLiteral("kept"), QStringLiteral("Kept"));
     const QSharedPointer<Event> replaced = makeEvent(QStringLiteral("replaced"), QStringLiteral("Replaced"));
+    const QSharedPointer<Event> series = makeEvent(QStringLiteral("series"), QStringLiteral("Daily"));
+    series->recurrence()->setDaily(1);
+    const QSharedPointer<Incidence> exception
+        = Calendar::createException(series, QDateTime(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC));
     m_calendar->addNotebook(QStringLiteral("work"), true);
     m_calendar->addEvent(kept);
     m_calendar->addEvent(replaced);
+    m_calendar->addEvent(series);
+    m_calendar->addIncidence(exception);
     m_calendar->setNotebook(kept, QStringLiteral("work"));
     m_calendar->setCustomProperty("APP", "KEY", QStringLiteral("before"));
     m_calendar->setProductId(QStringLiteral("-//Before//EN"));
@@ -251,6 +258,9 @@ void FileStorageTest::failedLoadLeavesCalendarAsItWas()
         calendar->addEvent(makeEvent(QStringLiteral("replaced"), QStringLiteral("Newer")));
         calendar->setNotebook(kept, path);
         calendar->setCustomProperty("APP", "KEY", QStringLiteral("after"));
+        // Takes the series' exception with it.
+        calendar->deleteEvent(series);
+        calendar->setTimeZone(QTimeZone("Europe/Paris"));
     };
     FileStorage storage(m_calendar, path, format);
     LogCapture log;
@@ -261,6 +271,8 @@ void FileStorageTest::failedLoadLeavesCalendarAsItWas()
     QCOMPARE(m_calendar->notebook(kept), QStringLiteral("work"));
     QVERIFY(!m_calendar->hasValidNotebook(path));
     QCOMPARE(m_calendar->customProperty("APP", "KEY"), QStringLiteral("before"));
+    QCOMPARE(m_calendar->timeZone(), QTimeZone::utc());
+    QCOMPARE(m_calendar->instances(series).size(), 1);
     QCOMPARE(m_calendar->productId(), QStringLiteral("-//Before//EN"));
     QVERIFY(!m_calendar->isModified());
 
