@@ -8,13 +8,13 @@ namespace Tempora {
 
 MemoryCalendar::MemoryCalendar(const QTimeZone &zone)
     : Calendar(zone)
-    , d(new Private(this))
+    , d(new MemoryCalendarPrivate(this))
 {
 }
 
 MemoryCalendar::MemoryCalendar(const QByteArray &timeZoneId)
     : Calendar(timeZoneId)
-    , d(new Private(this))
+    , d(new MemoryCalendarPrivate(this))
 {
 }
 

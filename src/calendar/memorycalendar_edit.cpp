@@ -12,7 +12,7 @@ namespace Tempora {
 
 bool MemoryCalendar::addIncidence(const QSharedPointer<Incidence> &incidence)
 {
-    if (!incidence || !Private::storableType(incidence->type())) {
+    if (!incidence || !MemoryCalendarPrivate::storableType(incidence->type())) {
         return false;
     }
     d->file(incidence);
@@ -100,7 +100,7 @@ bool MemoryCalendar::deleteIncidenceInstances(const QSharedPointer<Incidence> &i
         return false;
     }
     const int type = incidence->type();
-    if (!Private::storableType(type)) {
+    if (!MemoryCalendarPrivate::storableType(type)) {
         return true;
     }
     const QString uid = incidence->uid();

@@ -169,7 +169,7 @@ void UidIndex::remove(const StoredIncidence *stored)
     }
 }
 
-MemoryCalendar::Private::Private(MemoryCalendar *calendar)
+MemoryCalendarPrivate::MemoryCalendarPrivate(MemoryCalendar *calendar)
     : calendar(calendar)
     , zone(calendar->timeZone())
 {
@@ -178,20 +178,20 @@ MemoryCalendar::Private::Private(MemoryCalendar *calendar)
     }
 }
 
-StoredIncidence *MemoryCalendar::Private::stored(const Incidence *incidence) const
+StoredIncidence *MemoryCalendarPrivate::stored(const Incidence *incidence) const
 {
     const auto found = records.find(incidence);
     return found == records.end() ? nullptr : found->second.get();
 }
 
-bool MemoryCalendar::Private::answers(const Incidence &incidence, const QDateTime &recurrenceId)
+bool MemoryCalendarPrivate::answers(const Incidence &incidence, const QDateTime &recurrenceId)
 {
     return recurrenceId.isNull() ? !incidence.hasRecurrenceId() : incidence.recurrenceId() == recurrenceId;
 }
 
 // The recurrence ids recorded in the entries pass over those that cannot
 // answer; an entry whose recorded id is not a valid time asks its incidence.
-StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, const QDateTime &recurrenceId) const
+StoredIncidence *MemoryCalendarPrivate::lookup(int type, const QString &uid, const QDateTime &recurrenceId) const
 {
     if (!storableType(type)) {
         return nullptr;
@@ -217,7 +217,7 @@ StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, c
     return nullptr;
 }
 
-QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(
+QSharedPointer<Incidence> MemoryCalendarPrivate::lookupDeleted(
     int type, const QString &uid, const QDateTime &recurrenceId) const
 {
     const auto &index = deletedIncidences[size_t(type)];
@@ -229,7 +229,7 @@ QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(
     return QSharedPointer<Incidence>();
 }
 
-QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid, const QDateTime &recurrenceId) const
+QVector<StoredIncidence *> MemoryCalendarPrivate::answering(const QString &uid, const QDateTime &recurrenceId) const
 {
     QVector<StoredIncidence *> found;
     for (const UidIndex &index : incidences) {
@@ -244,7 +244,7 @@ QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid
     return found;
 }
 
-qint64 MemoryCalendar::Private::dayOf(const QDateTime &dateTime) const
+qint64 MemoryCalendarPrivate::dayOf(const QDateTime &dateTime) const
 {
     // Most date-times are in the calendar zone already and need no conversion.
     if (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == zone) {
@@ -255,7 +255,7 @@ qint64 MemoryCalendar::Private::dayOf(const QDateTime &dateTime) const
 
 // ---- Filing
 
-StoredIncidence *MemoryCalendar::Private::file(const QSharedPointer<Incidence> &incidence)
+StoredIncidence *MemoryCalendarPrivate::file(const QSharedPointer<Incidence> &incidence)
 {
     if (stored(incidence.data())) {
         return nullptr;
@@ -272,7 +272,7 @@ StoredIncidence *MemoryCalendar::Private::file(const QSharedPointer<Incidence> &
     return stored;
 }
 
-void MemoryCalendar::Private::unfile(StoredIncidence *stored)
+void MemoryCalendarPrivate::unfile(StoredIncidence *stored)
 {
     removeDateEntry(stored);
     unclassify(stored);
@@ -282,7 +282,7 @@ void MemoryCalendar::Private::unfile(StoredIncidence *stored)
     records.erase(stored->incidence.data());
 }
 
-void MemoryCalendar::Private::refile(StoredIncidence *stored)
+void MemoryCalendarPrivate::refile(StoredIncidence *stored)
 {
     removeDateEntry(stored);
     unclassify(stored);
@@ -301,7 +301,7 @@ void MemoryCalendar::Private::refile(StoredIncidence *stored)
     classify(stored);
 }
 
-void MemoryCalendar::Private::fileUid(StoredIncidence *stored)
+void MemoryCalendarPrivate::fileUid(StoredIncidence *stored)
 {
     stored->hasRecurrenceId = stored->incidence->hasRecurrenceId();
     stored->recurrenceIdMs = stored->hasRecurrenceId ? msecs(stored->incidence->recurrenceId()) : NoTime;
@@ -309,12 +309,12 @@ void MemoryCalendar::Private::fileUid(StoredIncidence *stored)
     incidences[size_t(stored->type)].insert(stored);
 }
 
-void MemoryCalendar::Private::unfileUid(StoredIncidence *stored)
+void MemoryCalendarPrivate::unfileUid(StoredIncidence *stored)
 {
     incidences[size_t(stored->type)].remove(stored);
 }
 
-void MemoryCalendar::Private::fileIdentifier(StoredIncidence *stored)
+void MemoryCalendarPrivate::fileIdentifier(StoredIncidence *stored)
 {
     stored->identifier = stored->incidence->instanceIdentifier();
     incidencesByIdentifier.insert(stored->identifier, stored);
@@ -323,7 +323,7 @@ void MemoryCalendar::Private::fileIdentifier(StoredIncidence *stored)
 // The identifier's entry goes only when it names this record; another stored
 // incidence filed under the same identifier (same uid and recurrence id)
 // takes its place, so that it stays reachable.
-void MemoryCalendar::Private::unfileIdentifier(StoredIncidence *stored)
+void MemoryCalendarPrivate::unfileIdentifier(StoredIncidence *stored)
 {
     const auto entry = incidencesByIdentifier.find(stored->identifier);
     if (entry == incidencesByIdentifier.end() || entry.value() != stored) {
@@ -361,7 +361,7 @@ template<typename Index, typename Matches> void removeFrom(Index &index, qint64 
     }
 }
 
-void MemoryCalendar::Private::removeDateEntry(StoredIncidence *stored)
+void MemoryCalendarPrivate::removeDateEntry(StoredIncidence *stored)
 {
     if (stored->dated) {
         removeFrom(incidencesForDate[size_t(stored->type)], stored->dateKey,
@@ -370,7 +370,7 @@ void MemoryCalendar::Private::removeDateEntry(StoredIncidence *stored)
     }
 }
 
-void MemoryCalendar::Private::insertDateEntry(StoredIncidence *stored)
+void MemoryCalendarPrivate::insertDateEntry(StoredIncidence *stored)
 {
     removeDateEntry(stored);
     const QDateTime dateTime = stored->incidence->dateTime(IncidenceBase::RoleDateIndex);
@@ -382,7 +382,7 @@ void MemoryCalendar::Private::insertDateEntry(StoredIncidence *stored)
     stored->dated = true;
 }
 
-void MemoryCalendar::Private::refileDates()
+void MemoryCalendarPrivate::refileDates()
 {
     for (auto &entry : records) {
         StoredIncidence *stored = entry.second.get();
@@ -395,7 +395,7 @@ void MemoryCalendar::Private::refileDates()
     }
 }
 
-void MemoryCalendar::Private::clear()
+void MemoryCalendarPrivate::clear()
 {
     for (auto &index : incidences) {
         index.clear();
@@ -419,7 +419,7 @@ void MemoryCalendar::Private::clear()
 
 // ---- Candidate groups
 
-void MemoryCalendar::Private::classify(StoredIncidence *stored)
+void MemoryCalendarPrivate::classify(StoredIncidence *stored)
 {
     const Incidence &incidence = *stored->incidence;
     const bool recurs = incidence.recurs();
@@ -449,7 +449,7 @@ void MemoryCalendar::Private::classify(StoredIncidence *stored)
     }
 }
 
-void MemoryCalendar::Private::unclassify(StoredIncidence *stored)
+void MemoryCalendarPrivate::unclassify(StoredIncidence *stored)
 {
     for (auto &set : sets) {
         set.remove(stored);
@@ -465,7 +465,7 @@ void MemoryCalendar::Private::unclassify(StoredIncidence *stored)
 // farthest firing after an occurrence's start. Non-recurring ones: the span
 // of all firings, which places them in the alarm index. An alarm whose times
 // cannot be bounded sends the incidence to the group asked every time.
-void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recurs)
+void MemoryCalendarPrivate::classifyAlarms(StoredIncidence *stored, bool recurs)
 {
     const Incidence &incidence = *stored->incidence;
     const QVector<QSharedPointer<Alarm>> alarms = incidence.alarms();

@@ -310,12 +310,12 @@ private:
     int m_size = 0;
 };
 
-class MemoryCalendar::Private
+class MemoryCalendarPrivate
 {
 public:
     static constexpr int TypeCount = 4;
 
-    explicit Private(MemoryCalendar *calendar);
+    explicit MemoryCalendarPrivate(MemoryCalendar *calendar);
 
     // ---- Lookups
     StoredIncidence *stored(const Incidence *incidence) const;

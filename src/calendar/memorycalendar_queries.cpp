@@ -145,8 +145,8 @@ Journal::List MemoryCalendar::journalInstances(
 // Whether a recurring event occurs on (or, spanning several days, covers) a
 // date in zone z, which takes daySpan there. What the record and its cursor
 // know settles most events before the event itself is looked at.
-bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
-    const QDate &date, const QTimeZone &z, const DaySpans &spans) const
+bool MemoryCalendarPrivate::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
+    const QTimeZone &z, const DaySpans &spans) const
 {
     const qint64 day = date.toJulianDay();
     const qint64 length = cursor.multiDay ? cursor.multiDayLength : 0;
@@ -323,7 +323,7 @@ Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
 // A to-do counts by its due date-time, else its start; one without either
 // never does. A recurring one counts when it starts by the end of the range
 // and its recurrence has not ended before the range.
-bool MemoryCalendar::Private::todoInRange(
+bool MemoryCalendarPrivate::todoInRange(
     const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd, const QTimeZone &zone) const
 {
     const auto &todo = static_cast<const Todo &>(*stored.incidence);

@@ -130,7 +130,7 @@ DaySpan DaySpans::back(qint64 days) const
     return m_spans[size_t(days)];
 }
 
-const OccurrenceWindow &MemoryCalendar::Private::occurrences(
+const OccurrenceWindow &MemoryCalendarPrivate::occurrences(
     const StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const
 {
     OccurrenceWindow *window = stored.window.get();
@@ -155,7 +155,7 @@ const OccurrenceWindow &MemoryCalendar::Private::occurrences(
 // is one the recurrence answers for. The cursor remembers the next listed
 // instant and date after the last day asked, so that a walk over consecutive
 // days looks at the listed occurrences only when it reaches one.
-Occurrence MemoryCalendar::Private::occursOn(
+Occurrence MemoryCalendarPrivate::occursOn(
     const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay, const DaySpan &span) const
 {
     fillBounds(stored, cursor);
@@ -239,7 +239,7 @@ Occurrence MemoryCalendar::Private::occursOn(
     return start ? Occurrence::Possible : Occurrence::None;
 }
 
-bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const
+bool MemoryCalendarPrivate::mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const
 {
     if (to - from > MaxListedAlarmSpan) {
         return true;
@@ -258,7 +258,7 @@ bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint
     return next != listed.instants.end() && *next <= to;
 }
 
-void MemoryCalendar::Private::fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const
+void MemoryCalendarPrivate::fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const
 {
     if (cursor.boundsKnown) {
         return;
@@ -275,7 +275,7 @@ void MemoryCalendar::Private::fillBounds(const StoredIncidence &stored, Recurren
 }
 
 // Fills the record's cache, from filing or from a const query.
-void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
+void MemoryCalendarPrivate::computeBounds(const StoredIncidence &stored) const
 {
     const Recurrence *recurrence = stored.incidence->recurrence();
     const QDateTime end = recurrence->endDateTime();
@@ -295,7 +295,7 @@ void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
 // with it, it must start and end within the range, which an endless one never
 // does. The end of a recurrence is compared by date first, so that its
 // date-time is built only when the date does not decide.
-bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st,
+bool MemoryCalendarPrivate::eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st,
     const QDateTime &nd, const QTimeZone &zone, bool inclusive) const
 {
     const QDateTime start = event.dtStart();
@@ -331,7 +331,7 @@ bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncid
     return !(inclusive && nd.isValid() && end > nd);
 }
 
-bool MemoryCalendar::Private::recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs,
+bool MemoryCalendarPrivate::recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs,
     RecurrenceCursor *cursor, const EventRange &range) const
 {
     if (startMs == NoTime || (!cursor && endMs == NoTime)) {
@@ -362,7 +362,7 @@ bool MemoryCalendar::Private::recordedInRange(const StoredIncidence &stored, qin
     return !(lastMs < range.stMs || (range.inclusive && lastMs > range.ndMs));
 }
 
-bool MemoryCalendar::Private::recurrenceReaches(
+bool MemoryCalendarPrivate::recurrenceReaches(
     const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const
 {
     if (!stored.boundsKnown) {

@@ -136,7 +136,13 @@ void VCalLexerTest::tokens_data()
     QTest::newRow("unknown object") << QByteArray("BEGIN:VJOURNAL\n") << normal
                                     << QByteArrayList { "ID(BEGIN)", "COLON", "ID(VJOURNAL)", "END" };
     QTest::newRow("begin as a name") << QByteArray("Begin;X=1") << normal
-                                     << QByteArrayList { "ID(Begin)", "SEMICOLON", "ID(X)", "EQ", "END" };
+                                     << QByteArrayList { "ID(Begin)", "SEMICOLON", "ID(X)", "EQ", "ID(1)", "END" };
+    // After "=" a parameter value may start with any printable character.
+    QTest::newRow("parameter values") << QByteArray("X;ENCODING=8BIT;CHARSET=-x;P=\xE9t\x01:") << normal
+                                      << QByteArrayList { "ID(X)", "SEMICOLON", "ID(ENCODING)", "EQ", "ID(8BIT)",
+                                             "SEMICOLON", "ID(CHARSET)", "EQ", "ID(-x)", "SEMICOLON", "ID(P)", "EQ",
+                                             "ID(\xE9t\x01)", "COLON", "END" };
+    QTest::newRow("control after equals") << QByteArray("P=\x01") << normal << QByteArrayList { "ID(P)", "EQ", "END" };
     QTest::newRow("end without object") << QByteArray("END:\n") << normal
                                         << QByteArrayList { "ID(END)", "COLON", "END" };
 
