@@ -194,6 +194,8 @@ QSharedPointer<Todo> ICalConverter::todoFromComponent(icalcomponent *component, 
     QSharedPointer<Todo> todo(new Todo);
     fillIncidence(component, todo, cache);
     readTodoProperties(component, todo, cache);
+    // Read into its field above; kept in the store too, it would be written twice.
+    todo->removeNonYAXCustomProperty(QByteArrayLiteral("X-YAX-LIBVESK-DTRECURRENCE"));
     mCompat->adjustSummary(todo);
     todo->resetDirtyFields();
     return todo;
