@@ -153,6 +153,7 @@ private Q_SLOTS:
     void missingFileIsNotTriedAsVCalendar();
     void unparsableFileFailsAfterBothFormats();
     void emptyFileLoad();
+    void fallbackStartsFromCalendarAsItWas();
     void failingSaveFormatFallsBackToICalendar();
     void saveKeepsBackup();
     void saveIntoMissingDirectoryFails();
@@ -418,6 +419,28 @@ void FileStorageTest::emptyFileLoad()
     QCOMPARE(m_calendar->rawIncidences().size(), 1);
     QCOMPARE(m_calendar->productId(), QString());
     QVERIFY(!m_calendar->isModified());
+}
+
+// The iCalendar read of the first of two calendars succeeds before the
+// second is refused; the vCalendar import, which reads only the first and no
+// journals, then starts from the calendar as it was.
+void FileStorageTest::fallbackStartsFromCalendarAsItWas()
+{
+    REQUIRE_ICALENDAR();
+    REQUIRE_VCALENDAR();
+    const QByteArray text = "BEGIN:VCALENDAR\r\nPRODID:-//Example//Two//EN\r\nVERSION:2.0\r\n"
+                            "BEGIN:VJOURNAL\r\nUID:journal-1\r\nDTSTAMP:20260101T000000Z\r\n"
+                            "DTSTART:20260504T090000Z\r\nSUMMARY:Notes\r\nEND:VJOURNAL\r\n"
+                            "BEGIN:VEVENT\r\nUID:event-1\r\nDTSTAMP:20260101T000000Z\r\n"
+                            "DTSTART:20260504T090000Z\r\nDTEND:20260504T100000Z\r\nSUMMARY:Review\r\n"
+                            "END:VEVENT\r\nEND:VCALENDAR\r\n"
+                            "BEGIN:VCALENDAR\r\nPRODID:-//Example//Two//EN\r\nVERSION:1.0\r\nEND:VCALENDAR\r\n";
+    const QString path = writeFile(QStringLiteral("two.ics"), text);
+    FileStorage storage(m_calendar, path);
+    QVERIFY(storage.load());
+    QVERIFY(m_calendar->event(QStringLiteral("event-1")));
+    QVERIFY(!m_calendar->journal(QStringLiteral("journal-1")));
+    QVERIFY(!m_calendar->hasValidNotebook(path));
 }
 
 void FileStorageTest::failingSaveFormatFallsBackToICalendar()
