@@ -40,20 +40,6 @@ QVector<QDateTime> checkedInstants(const QTimeZone &zone, const QDateTime &from)
     return instants;
 }
 
-int libicalOffset(icaltimezone *zone, const QDateTime &instant)
-{
-    icaltimetype time
-        = icaltime_from_timet_with_zone(time_t(instant.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
-    int daylight = 0;
-    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, &daylight);
-}
-
-struct IcalTimeZoneDeleter
-{
-    void operator()(icaltimezone *zone) const { icaltimezone_free(zone, 1); }
-};
-using IcalTimeZonePtr = std::unique_ptr<icaltimezone, IcalTimeZoneDeleter>;
-
 } // namespace
 
 class ICalTimeZoneAllZonesTest : public QObject
@@ -106,7 +92,7 @@ void ICalTimeZoneAllZonesTest::libicalAgrees()
     const QVector<QDateTime> instants = checkedInstants(zone, earliest);
     for (const QDateTime &instant : instants) {
         const int expected = zone.offsetFromUtc(instant);
-        const int actual = libicalOffset(written.get(), instant);
+        const int actual = icalUtcOffset(written.get(), instant);
         if (actual != expected) {
             const QByteArray text = ICalTimeZoneParser::vcaltimezoneFromQTimeZone(zone, earliest);
             QFAIL(qPrintable(QStringLiteral("%1 at %2: libical %3, Qt %4\n%5")

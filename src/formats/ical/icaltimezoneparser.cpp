@@ -149,7 +149,7 @@ void appendRuleTransitions(const icalrecurrencetype &recur, const QDateTime &wal
             if (!time.isValid()) {
                 return; // a count rule whose occurrences could not all be found
             }
-            transitions.append(time.addSecs(-fromOffset));
+            transitions.append(time.addSecs(-fromOffset).toUTC());
             if (++added == limit) {
                 return;
             }
