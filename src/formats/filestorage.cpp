@@ -75,19 +75,18 @@ bool FileStorage::save()
         temporary.reset(new ICalFormat);
         format = temporary.get();
     }
-    const bool saved = format->save(calendar(), d->fileName);
-    if (saved) {
+    if (format->save(calendar(), d->fileName)) {
         calendar()->setModified(false);
-    } else if (const Exception *error = format->exception()) {
+        return true;
+    }
+    if (const Exception *error = format->exception()) {
         qCDebug(logCategory) << int(error->code());
     } else {
         qCDebug(logCategory) << "Error. There should be an exception set.";
     }
-    if (!saved) {
-        d->errorString
-            = d->fileName + QStringLiteral(" could not be saved: ") + Storage::describeError(format->exception());
-    }
-    return saved;
+    d->errorString
+        = d->fileName + QStringLiteral(" could not be saved: ") + Storage::describeError(format->exception());
+    return false;
 }
 
 } // namespace Tempora

@@ -4,6 +4,7 @@
 #include <tempora/filestorage.h>
 #include <tempora/icalformat.h>
 #include <tempora/memorycalendar.h>
+#include <tempora/recurrence.h>
 #include <tempora/vcalformat.h>
 
 #include "common/logcapture.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void missingFileIsNotTriedAsVCalendar();
     void unparsableFileFailsAfterBothFormats();
     void emptyFileLoad();
+    void fallbackStartsFromCalendarAsItWas();
     void failingSaveFormatFallsBackToICalendar();
     void saveKeepsBackup();
     void saveIntoMissingDirectoryFails();
@@ -229,9 +231,15 @@ void FileStorageTest::failedLoadLeavesCalendarAsItWas()
 {
     const QSharedPointer<Event> kept = makeEvent(QStringLiteral("kept"), QStringLiteral("Kept"));
     const QSharedPointer<Event> replaced = makeEvent(QStringLiteral("replaced"), QStringLiteral("Replaced"));
+    const QSharedPointer<Event> series = makeEvent(QStringLiteral("series"), QStringLiteral("Daily"));
+    series->recurrence()->setDaily(1);
+    const QSharedPointer<Incidence> exception
+        = Calendar::createException(series, QDateTime(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC));
     m_calendar->addNotebook(QStringLiteral("work"), true);
     m_calendar->addEvent(kept);
     m_calendar->addEvent(replaced);
+    m_calendar->addEvent(series);
+    m_calendar->addIncidence(exception);
     m_calendar->setNotebook(kept, QStringLiteral("work"));
     m_calendar->setCustomProperty("APP", "KEY", QStringLiteral("before"));
     m_calendar->setProductId(QStringLiteral("-//Before//EN"));
@@ -251,6 +259,9 @@ void FileStorageTest::failedLoadLeavesCalendarAsItWas()
         calendar->addEvent(makeEvent(QStringLiteral("replaced"), QStringLiteral("Newer")));
         calendar->setNotebook(kept, path);
         calendar->setCustomProperty("APP", "KEY", QStringLiteral("after"));
+        // Takes the series' exception with it.
+        calendar->deleteEvent(series);
+        calendar->setTimeZone(QTimeZone("Europe/Paris"));
     };
     FileStorage storage(m_calendar, path, format);
     LogCapture log;
@@ -261,6 +272,8 @@ void FileStorageTest::failedLoadLeavesCalendarAsItWas()
     QCOMPARE(m_calendar->notebook(kept), QStringLiteral("work"));
     QVERIFY(!m_calendar->hasValidNotebook(path));
     QCOMPARE(m_calendar->customProperty("APP", "KEY"), QStringLiteral("before"));
+    QCOMPARE(m_calendar->timeZone(), QTimeZone::utc());
+    QCOMPARE(m_calendar->instances(series).size(), 1);
     QCOMPARE(m_calendar->productId(), QStringLiteral("-//Before//EN"));
     QVERIFY(!m_calendar->isModified());
 
@@ -406,6 +419,28 @@ void FileStorageTest::emptyFileLoad()
     QCOMPARE(m_calendar->rawIncidences().size(), 1);
     QCOMPARE(m_calendar->productId(), QString());
     QVERIFY(!m_calendar->isModified());
+}
+
+// The iCalendar read of the first of two calendars succeeds before the
+// second is refused; the vCalendar import, which reads only the first and no
+// journals, then starts from the calendar as it was.
+void FileStorageTest::fallbackStartsFromCalendarAsItWas()
+{
+    REQUIRE_ICALENDAR();
+    REQUIRE_VCALENDAR();
+    const QByteArray text = "BEGIN:VCALENDAR\r\nPRODID:-//Example//Two//EN\r\nVERSION:2.0\r\n"
+                            "BEGIN:VJOURNAL\r\nUID:journal-1\r\nDTSTAMP:20260101T000000Z\r\n"
+                            "DTSTART:20260504T090000Z\r\nSUMMARY:Notes\r\nEND:VJOURNAL\r\n"
+                            "BEGIN:VEVENT\r\nUID:event-1\r\nDTSTAMP:20260101T000000Z\r\n"
+                            "DTSTART:20260504T090000Z\r\nDTEND:20260504T100000Z\r\nSUMMARY:Review\r\n"
+                            "END:VEVENT\r\nEND:VCALENDAR\r\n"
+                            "BEGIN:VCALENDAR\r\nPRODID:-//Example//Two//EN\r\nVERSION:1.0\r\nEND:VCALENDAR\r\n";
+    const QString path = writeFile(QStringLiteral("two.ics"), text);
+    FileStorage storage(m_calendar, path);
+    QVERIFY(storage.load());
+    QVERIFY(m_calendar->event(QStringLiteral("event-1")));
+    QVERIFY(!m_calendar->journal(QStringLiteral("journal-1")));
+    QVERIFY(!m_calendar->hasValidNotebook(path));
 }
 
 void FileStorageTest::failingSaveFormatFallsBackToICalendar()

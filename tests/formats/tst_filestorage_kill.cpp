@@ -1,6 +1,5 @@
 #include <tempora/event.h>
 #include <tempora/filestorage.h>
-#include <tempora/icalformat.h>
 #include <tempora/memorycalendar.h>
 
 #include <QFile>
@@ -15,7 +14,7 @@ using namespace Tempora;
 namespace {
 
 const int eventCount = 3000;
-const int rounds = 15;
+const int rounds = 30;
 
 // Whether the iCalendar format saves and loads files yet.
 bool iCalendarFilesWork(const QString &path)
@@ -33,9 +32,20 @@ bool iCalendarFilesWork(const QString &path)
     return works;
 }
 
-// The generation every event of the file carries, or -1 when the file does
-// not load, misses events or mixes generations.
-int generationOf(const QString &path)
+// The generation N of summaries that are all "generation N"; -1 when they
+// differ or are not of that form.
+int generationOf(const QSet<QString> &texts)
+{
+    if (texts.size() != 1) {
+        return -1;
+    }
+    const QStringList words = texts.cbegin()->split(QLatin1Char(' '));
+    bool number = false;
+    const int generation = words.value(1).toInt(&number);
+    return words.value(0) == QLatin1String("generation") && number ? generation : -1;
+}
+
+int calendarGeneration(const QString &path)
 {
     QSharedPointer<Calendar> calendar(new MemoryCalendar(QTimeZone::utc()));
     if (!FileStorage(calendar, path).load()) {
@@ -46,66 +56,65 @@ int generationOf(const QString &path)
     for (const QSharedPointer<Event> &event : events) {
         summaries.insert(event->summary());
     }
-    if (events.size() != eventCount || summaries.size() != 1) {
-        return -1;
-    }
-    const QString summary = *summaries.cbegin();
-    bool number = false;
-    const int generation = summary.mid(summary.indexOf(QLatin1Char(' ')) + 1).toInt(&number);
-    return number ? generation : -1;
+    return events.size() == eventCount ? generationOf(summaries) : -1;
 }
 
 } // namespace
 
-// A saving process killed at any moment leaves a file that loads completely,
-// holding the content of one save; so does the backup copy when there is one.
+// A saving process killed at any moment leaves a file that loads whole,
+// holding the content of one save, and a whole backup copy.
 class FileStorageKillTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void saveKilledAtRandomMoments();
+    void init();
+    void calendarSaveKilledAtRandomMoments();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
 };
 
-void FileStorageKillTest::saveKilledAtRandomMoments()
+void FileStorageKillTest::init()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("large.ics"));
-    if (!iCalendarFilesWork(path)) {
+    QVERIFY(m_dir.isValid());
+    m_path = m_dir.filePath(QStringLiteral("large.ics"));
+}
+
+// The saver runs until it has saved twice (so the file and its backup
+// exist), then is started again and killed at random moments, rounds times.
+void FileStorageKillTest::calendarSaveKilledAtRandomMoments()
+{
+    if (!iCalendarFilesWork(m_path)) {
         QSKIP("needs the iCalendar format's load and save");
     }
+    const QString backup = m_path + QLatin1Char('~');
+    const QStringList arguments { m_path, QString::number(eventCount) };
+    QProcess first;
+    first.start(QStringLiteral(FILE_STORAGE_SAVER), arguments);
+    QVERIFY(first.waitForStarted());
+    for (int waited = 0; !QFile::exists(backup) && waited < 600; ++waited) {
+        QTest::qWait(100);
+    }
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY2(QFile::exists(backup), "the saver did not save twice within a minute");
+
     QRandomGenerator random(20260103);
-    int lastGeneration = 0;
-    // Each saver counts its generations from 1; only a whole, uniform
-    // content proves the file is one save's and not a mix.
-    int killedBeforeFirstSave = 0;
     for (int round = 0; round < rounds; ++round) {
         QProcess saver;
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        saver.start(QStringLiteral(FILE_STORAGE_SAVER), { path, QString::number(eventCount) });
+        saver.start(QStringLiteral(FILE_STORAGE_SAVER), arguments);
         QVERIFY(saver.waitForStarted());
-        QVERIFY2(!saver.waitForFinished(200 + random.bounded(1500)), "the saver stopped by itself");
+        QVERIFY2(!saver.waitForFinished(20 + random.bounded(400)), "the saver stopped by itself");
         saver.kill();
         QVERIFY(saver.waitForFinished());
 
-        if (!QFile::exists(path)) {
-            // Killed before its first save had replaced anything.
-            ++killedBeforeFirstSave;
-            continue;
-        }
-        const int generation = generationOf(path);
-        QVERIFY2(generation > 0, qPrintable(QStringLiteral("round %1: the file does not load whole").arg(round)));
-        const QString backup = path + QLatin1Char('~');
-        if (QFile::exists(backup)) {
-            const int backupGeneration = generationOf(backup);
-            QVERIFY2(backupGeneration > 0,
-                qPrintable(QStringLiteral("round %1: the backup does not load whole").arg(round)));
-        }
-        lastGeneration = generation;
+        const QString where = QStringLiteral("after kill %1: ").arg(round);
+        QVERIFY2(calendarGeneration(m_path) > 0, qPrintable(where + QStringLiteral("the file is not whole")));
+        QVERIFY2(calendarGeneration(backup) > 0, qPrintable(where + QStringLiteral("the backup is not whole")));
     }
-    QVERIFY(lastGeneration > 0);
-    QVERIFY(killedBeforeFirstSave < rounds);
 }
 
 QTEST_GUILESS_MAIN(FileStorageKillTest)

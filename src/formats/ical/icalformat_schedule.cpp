@@ -1,13 +1,14 @@
-// Building and parsing iTIP scheduling messages and free/busy text.
+// Building iTIP scheduling messages.
 
-#include <tempora/freebusy.h>
 #include <tempora/icalformat.h>
 #include <tempora/incidence.h>
-#include <tempora/schedulemessage.h>
 
 #include "formats/ical/icalformat_p.h"
+#include "formats/ical/icalformattext_p.h"
 
 namespace Tempora {
+
+using namespace ICalFormatText;
 
 namespace {
 
@@ -42,40 +43,17 @@ bool isEventOrTodo(const QSharedPointer<IncidenceBase> &incidence)
     return incidence && (incidence->type() == IncidenceBase::TypeEvent || incidence->type() == IncidenceBase::TypeTodo);
 }
 
-// The component as text; the component is freed.
-QString printed(icalcomponent *component)
-{
-    if (!component) {
-        return QString();
-    }
-    char *text = icalcomponent_as_ical_string_r(component);
-    const QString result = QString::fromUtf8(text);
-    icalmemory_free_buffer(text);
-    icalcomponent_free(component);
-    return result;
-}
-
 } // namespace
 
 QString ICalFormat::createScheduleMessage(const QSharedPointer<IncidenceBase> &incidence, iTIPMethod method)
 {
+    StringRingRelease ringRelease;
     ICalConverter &converter = d_func()->converter;
-    icalcomponent *message = isEventOrTodo(incidence)
-        ? incidenceMessage(converter, incidence.staticCast<Incidence>(), method)
-        : converter.scheduleMessageComponent(incidence, method);
-    const QString text = printed(message);
-    icalmemory_free_ring();
-    return text;
-}
-
-QSharedPointer<ScheduleMessage> ICalFormat::parseScheduleMessage(const QSharedPointer<Calendar> &, const QString &)
-{
-    return {};
-}
-
-QSharedPointer<FreeBusy> ICalFormat::parseFreeBusy(const QString &)
-{
-    return {};
+    // A null incidence is not asked for its type: it gets the bare shell.
+    const ComponentPtr message(isEventOrTodo(incidence)
+            ? incidenceMessage(converter, incidence.staticCast<Incidence>(), method)
+            : converter.scheduleMessageComponent(incidence, method));
+    return message ? QString::fromUtf8(printed(message.get())) : QString();
 }
 
 } // namespace Tempora
