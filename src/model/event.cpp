@@ -111,7 +111,7 @@ void Event::setDtStart(const QDateTime &dtStart)
 void Event::setDtEnd(const QDateTime &dtEnd)
 {
     Q_D(Event);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     if (identical(d->mDtEnd, dtEnd) && hasDuration() == !dtEnd.isValid()) {
@@ -170,7 +170,7 @@ void Event::setDuration(const Duration &duration)
 void Event::setAllDay(bool allDay)
 {
     Q_D(Event);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);
@@ -221,7 +221,7 @@ bool Event::isMultiDay(const QTimeZone &zone) const
 void Event::setTransparency(Transparency transparency)
 {
     Q_D(Event);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);

@@ -185,7 +185,7 @@ void Incidence::recreate()
 void Incidence::setCreated(const QDateTime &created)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mLocalOnly) {
+    if (isReadOnly() || d->mLocalOnly) {
         return;
     }
     UpdateGroup group(this);
@@ -201,7 +201,7 @@ QDateTime Incidence::created() const
 void Incidence::setRevision(int revision)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mLocalOnly) {
+    if (isReadOnly() || d->mLocalOnly) {
         return;
     }
     UpdateGroup group(this);
@@ -223,7 +223,7 @@ void Incidence::setLastModified(const QDateTime &lm)
 
 void Incidence::setLocalOnly(bool localOnly)
 {
-    if (!mReadOnly) {
+    if (!isReadOnly()) {
         d_func()->mLocalOnly = localOnly;
     }
 }
@@ -259,7 +259,7 @@ void Incidence::setDtStart(const QDateTime &dtStart)
 void Incidence::setAllDay(bool allDay)
 {
     Q_D(Incidence);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);

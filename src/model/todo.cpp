@@ -208,7 +208,7 @@ void Todo::setDtRecurrence(const QDateTime &dt)
 void Todo::setAllDay(bool allDay)
 {
     Q_D(Todo);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);
