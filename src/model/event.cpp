@@ -9,20 +9,6 @@
 
 namespace Tempora {
 
-namespace {
-
-// Reaches the record of any incidence for building an event from it: a
-// derived class may name the protected record pointer of its base.
-struct RecordAccess : Incidence
-{
-    static const IncidencePrivate &of(const Incidence &incidence)
-    {
-        return *static_cast<const IncidencePrivate *>(incidence.*(&RecordAccess::d_ptr));
-    }
-};
-
-} // namespace
-
 EventPrivate::EventPrivate(const IncidencePrivate &other)
     : IncidencePrivate(other)
 {
@@ -60,7 +46,7 @@ Event::Event(const Event &other)
 }
 
 Event::Event(const Incidence &other)
-    : Incidence(other, new EventPrivate(RecordAccess::of(other)))
+    : Incidence(other, new EventPrivate(IncidencePrivate::of(other)))
 {
 }
 

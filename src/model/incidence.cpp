@@ -17,6 +17,24 @@ IncidencePrivate::IncidencePrivate(const IncidencePrivate &other)
 
 IncidencePrivate::~IncidencePrivate() = default;
 
+namespace {
+
+// A derived class may name the protected record pointer of its base.
+struct RecordAccess : Incidence
+{
+    static const IncidenceBasePrivate *recordOf(const Incidence &incidence)
+    {
+        return incidence.*(&RecordAccess::d_ptr);
+    }
+};
+
+} // namespace
+
+const IncidencePrivate &IncidencePrivate::of(const Incidence &incidence)
+{
+    return *static_cast<const IncidencePrivate *>(RecordAccess::recordOf(incidence));
+}
+
 void IncidencePrivate::copyValuesFrom(const IncidencePrivate &other)
 {
     mCreated = other.mCreated;
