@@ -70,10 +70,7 @@ QByteArray ICalFormat::toRawString(const QSharedPointer<Incidence> &incidence)
     QByteArray bytes = printed(component.get());
     QHash<QTimeZone, QDateTime> earliest;
     ICalTimeZoneParser::updateTzEarliestDate(incidence, &earliest);
-    forEachTimeZone(usedZones, &earliest, [&bytes](icalcomponent *vtimezone) {
-        const ComponentPtr owned(vtimezone);
-        bytes += printed(vtimezone);
-    });
+    forEachTimeZone(usedZones, &earliest, [&bytes](icalcomponent *vtimezone) { appendPrinted(&bytes, vtimezone); });
     return bytes;
 }
 
