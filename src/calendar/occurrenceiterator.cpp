@@ -39,6 +39,24 @@ bool hidesDoneTodos(const Calendar &calendar)
     return filter && filter->isEnabled() && (filter->criteria() & CalFilter::HideDoneTodos);
 }
 
+// The entry of an incidence that does not recur, when it overlaps the range.
+// The calendar's date queries select by whole days, so the range's times are
+// tested here. A to-do with only a due date lies at its due.
+void appendOneOff(const OccurrenceWalk::Context &context, const QSharedPointer<Incidence> &incidence,
+    QVector<Occurrence> &occurrences)
+{
+    const Occurrence entry { incidence, QDateTime(), incidence->dtStart(),
+        incidence->dateTime(IncidenceBase::RoleEnd) };
+    Occurrence span = entry;
+    if (!span.startDate.isValid()) {
+        span.startDate = span.endDate;
+    }
+    if (!OccurrenceWalk::touchesRange(context, span)) {
+        return;
+    }
+    occurrences.append(entry);
+}
+
 } // namespace
 
 OccurrenceWalk::Context::Context(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
@@ -93,9 +111,7 @@ void OccurrenceIterator::Private::expand(const Calendar &calendar, const Calenda
         if (incidence->recurs()) {
             OccurrenceWalk::appendRecurring(context, incidence, occurrenceList);
         } else {
-            // The calendar's date query selected it; it is reported as it is.
-            occurrenceList.append(
-                { incidence, QDateTime(), incidence->dtStart(), incidence->dateTime(IncidenceBase::RoleEnd) });
+            appendOneOff(context, incidence, occurrenceList);
         }
     }
 }

@@ -14,6 +14,7 @@ using EventPtr = QSharedPointer<Event>;
 using IncidencePtr = QSharedPointer<Incidence>;
 
 Q_DECLARE_METATYPE(EventPtr)
+Q_DECLARE_METATYPE(IncidencePtr)
 
 namespace {
 
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void thisAndFuture();
     void reachingIntoRange_data();
     void reachingIntoRange();
+    void oneOffWithinTheDay_data();
+    void oneOffWithinTheDay();
     void allDayFirstDayOfRange();
     void recurrenceZoneKept();
     void recurrenceDatePeriods();
@@ -324,6 +327,70 @@ void OccurrenceIteratorTest::reachingIntoRange()
     RangeCalendar calendar;
     calendar.addEvent(incidence);
     QCOMPARE(entries(calendar, start, end), expected);
+}
+
+void OccurrenceIteratorTest::oneOffWithinTheDay_data()
+{
+    QTest::addColumn<IncidencePtr>("incidence");
+    QTest::addColumn<bool>("reported");
+
+    // The range is 10:00 to 12:00 on 12 March; the calendar's day query
+    // selects every incidence below.
+    QTest::newRow("event in the afternoon") << IncidencePtr(timed(QString(), at(3, 12, 15), at(3, 12, 16))) << false;
+    QTest::newRow("event in the early morning") << IncidencePtr(timed(QString(), at(3, 12, 7), at(3, 12, 8))) << false;
+    QTest::newRow("event ending at the range start")
+        << IncidencePtr(timed(QString(), at(3, 12, 9), at(3, 12, 10))) << false;
+    QTest::newRow("event reaching into the range")
+        << IncidencePtr(timed(QString(), at(3, 12, 9), at(3, 12, 10, 30))) << true;
+    QTest::newRow("event within the range") << IncidencePtr(timed(QString(), at(3, 12, 11), at(3, 12, 13))) << true;
+    QTest::newRow("event starting at the range end")
+        << IncidencePtr(timed(QString(), at(3, 12, 12), at(3, 12, 13))) << true;
+    QTest::newRow("event around the range") << IncidencePtr(timed(QString(), at(3, 11, 9), at(3, 13, 9))) << true;
+    QTest::newRow("all-day event of the day")
+        << IncidencePtr(allDayEvent(QString(), QDate(2024, 3, 12), QDate(2024, 3, 12))) << true;
+
+    QSharedPointer<Todo> dueLater(new Todo);
+    dueLater->setDtDue(at(3, 12, 17));
+    QTest::newRow("to-do due in the afternoon") << dueLater.staticCast<Incidence>() << false;
+    QSharedPointer<Todo> dueWithin(new Todo);
+    dueWithin->setDtDue(at(3, 12, 11));
+    QTest::newRow("to-do due within the range") << dueWithin.staticCast<Incidence>() << true;
+    QSharedPointer<Todo> working(new Todo);
+    working->setDtStart(at(3, 12, 8));
+    working->setDtDue(at(3, 12, 17));
+    QTest::newRow("to-do worked on across the range") << working.staticCast<Incidence>() << true;
+    QSharedPointer<Todo> laterWork(new Todo);
+    laterWork->setDtStart(at(3, 12, 13));
+    laterWork->setDtDue(at(3, 12, 17));
+    QTest::newRow("to-do worked on in the afternoon") << laterWork.staticCast<Incidence>() << false;
+
+    QSharedPointer<Journal> evening(new Journal);
+    evening->setDtStart(at(3, 12, 20));
+    QTest::newRow("journal of the evening") << evening.staticCast<Incidence>() << false;
+    QSharedPointer<Journal> morning(new Journal);
+    morning->setDtStart(at(3, 12, 10, 30));
+    QTest::newRow("journal within the range") << morning.staticCast<Incidence>() << true;
+}
+
+void OccurrenceIteratorTest::oneOffWithinTheDay()
+{
+    QFETCH(IncidencePtr, incidence);
+    QFETCH(bool, reported);
+
+    RangeCalendar calendar;
+    calendar.addIncidence(incidence);
+    const QDateTime start = at(3, 12, 10);
+    const QDateTime end = at(3, 12, 12);
+    OccurrenceIterator all(calendar, start, end);
+    QCOMPARE(all.hasNext(), reported);
+    if (reported) {
+        all.next();
+        QCOMPARE(all.incidence(), incidence);
+        QVERIFY(!all.hasNext());
+    }
+    // Asked for by itself, the incidence is tested against the range too.
+    OccurrenceIterator alone(calendar, incidence, start, end);
+    QCOMPARE(alone.hasNext(), reported);
 }
 
 void OccurrenceIteratorTest::allDayFirstDayOfRange()

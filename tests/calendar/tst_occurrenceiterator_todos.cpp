@@ -189,10 +189,13 @@ void OccurrenceIteratorTodoTest::journals_data()
     const QDateTime start = at(3, 10, 0);
     const QDateTime end = at(3, 12, 11, 0, QTimeZone::utc());
     const QString name = QStringLiteral("Journal");
+    const QDateTime lastMorning = at(3, 12, 10, 30, QTimeZone::utc());
     const QDateTime lastEvening = at(3, 12, 22, 30, QTimeZone::utc());
     const QDateTime nextMorning = at(3, 12, 23, 30, QTimeZone::utc());
-    QTest::newRow("last day, in the zone of the start")
-        << journal(lastEvening) << start << end << QStringList { entry(name, QDateTime(), lastEvening, QDateTime()) };
+    QTest::newRow("last day, before the range end")
+        << journal(lastMorning) << start << end << QStringList { entry(name, QDateTime(), lastMorning, QDateTime()) };
+    // On the last day in the zone of the start, but after the range's end time.
+    QTest::newRow("last day, after the range end") << journal(lastEvening) << start << end << QStringList {};
     QTest::newRow("the day after") << journal(nextMorning) << start << end << QStringList {};
     QTest::newRow("the day before") << journal(at(3, 9, 23, 30)) << start << end << QStringList {};
 
