@@ -235,6 +235,80 @@ void save(benchmark::State &state)
     setTextCounters(state);
 }
 
+// ---- Time in proportion to size
+
+// A text of `scale` times the calendar, loaded: the time per megabyte stays
+// the same.
+void loadLarger(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    QByteArray text = calendarText();
+    const int end = text.lastIndexOf("END:VCALENDAR");
+    const int body = text.indexOf("BEGIN:VEVENT");
+    const QByteArray events = text.mid(body, end - body);
+    for (int copy = 1; copy < scale; ++copy) {
+        // The copies get uids of their own, so that every event is stored.
+        QByteArray renamed = events;
+        renamed.replace("UID:ev-", "UID:copy" + QByteArray::number(copy) + "-");
+        text.insert(text.lastIndexOf("END:VCALENDAR"), renamed);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QSharedPointer<MemoryCalendar> calendar(new MemoryCalendar(QTimeZone::utc()));
+        ICalFormat format;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(format.fromRawString(calendar, text));
+        state.PauseTiming();
+        calendar.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = text.size() / 1e6;
+    // Seconds per megabyte.
+    state.counters["s_per_MB"] = benchmark::Counter(
+        text.size() / 1e6 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One event with `count` properties of one kind: the time per property
+// stays the same.
+QByteArray wideEvent(int count, const char *line)
+{
+    QByteArray text("BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:wide\r\n"
+                    "DTSTART:20240305T090000Z\r\n");
+    for (int i = 0; i < count; ++i) {
+        text += QByteArray(line).replace("%", QByteArray::number(i));
+    }
+    return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+void loadWide(benchmark::State &state, const char *line)
+{
+    const int count = int(state.range(0));
+    const QByteArray text = wideEvent(count, line);
+    for (auto _ : state) {
+        QSharedPointer<MemoryCalendar> calendar(new MemoryCalendar(QTimeZone::utc()));
+        ICalFormat format;
+        benchmark::DoNotOptimize(format.fromRawString(calendar, text));
+    }
+    // Seconds per property.
+    state.counters["s_per_property"] = benchmark::Counter(
+        double(count) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void loadWideCustom(benchmark::State &state)
+{
+    loadWide(state, "X-BENCH-%:value %\r\n");
+}
+
+void loadWideAttendees(benchmark::State &state)
+{
+    loadWide(state, "ATTENDEE;CN=Person %;PARTSTAT=ACCEPTED:mailto:person%@example.com\r\n");
+}
+
+void loadWideCategories(benchmark::State &state)
+{
+    loadWide(state, "CATEGORIES:category %\r\n");
+}
+
 } // namespace
 
 BENCHMARK(libicalParse)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -242,6 +316,10 @@ BENCHMARK(load)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(libicalPrint)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(toText)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(save)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(loadLarger)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(loadWideCustom)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadWideAttendees)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadWideCategories)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

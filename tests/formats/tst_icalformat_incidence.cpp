@@ -23,6 +23,9 @@ private Q_SLOTS:
     void readIncidenceRefuses();
     void ruleText();
     void ruleFromTextNeedsRule();
+    void ruleFromText();
+    void durationFromText_data();
+    void durationFromText();
     void durationText_data();
     void durationText();
 };
@@ -101,6 +104,38 @@ void ICalFormatIncidenceTest::ruleFromTextNeedsRule()
 {
     ICalFormat format;
     QVERIFY(!format.fromString(static_cast<RecurrenceRule *>(nullptr), QStringLiteral("FREQ=DAILY;COUNT=3")));
+}
+
+void ICalFormatIncidenceTest::ruleFromText()
+{
+    RecurrenceRule rule;
+    ICalFormat format;
+    QVERIFY(format.fromString(&rule, QStringLiteral("FREQ=DAILY;COUNT=3")));
+    QCOMPARE(rule.recurrenceType(), RecurrenceRule::PeriodDaily);
+    QCOMPARE(rule.duration(), 3);
+    QVERIFY(!format.fromString(&rule, QStringLiteral("FREQ=SOMETIMES")));
+}
+
+void ICalFormatIncidenceTest::durationFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Duration>("duration");
+    QTest::newRow("two weeks") << QStringLiteral("P2W") << Duration(14, Duration::Days);
+    QTest::newRow("an hour") << QStringLiteral("PT1H") << Duration(3600, Duration::Seconds);
+    QTest::newRow("a day back") << QStringLiteral("-P1D") << Duration(-1, Duration::Days);
+    QTest::newRow("a day and an hour") << QStringLiteral("P1DT1H") << Duration(90000, Duration::Seconds);
+    QTest::newRow("not a duration") << QStringLiteral("soon") << Duration();
+    QTest::newRow("beyond 32 bits") << QStringLiteral("P3000000DT1S") << Duration();
+}
+
+void ICalFormatIncidenceTest::durationFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(Duration, duration);
+    ICalFormat format;
+    const Duration read = format.durationFromString(text);
+    QCOMPARE(read, duration);
+    QCOMPARE(read.isNull(), duration.isNull());
 }
 
 void ICalFormatIncidenceTest::durationText_data()
