@@ -42,6 +42,9 @@ public:
 // Reading the values of a vCalendar parse tree.
 namespace VCalReading {
 
+// The bytes of a property's value: a wide string narrowed, base64 data as
+// decoded. Null without a value.
+QByteArray propertyBytes(const VObject *property);
 // The value of a property as text: its bytes read as UTF-8, whether it was
 // written plain, quoted-printable or base64. Null without a value.
 QString propertyText(const VObject *property);

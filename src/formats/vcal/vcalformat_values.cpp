@@ -13,8 +13,15 @@ namespace VCalReading {
 
 namespace {
 
-// The bytes of a value: wide strings narrowed, base64 data as decoded.
-QByteArray valueBytes(const VObject *property)
+// The number of the characters from position on, 0 when it is no number.
+int field(const QString &text, int position, int length)
+{
+    return text.midRef(position, length).toInt();
+}
+
+} // namespace
+
+QByteArray propertyBytes(const VObject *property)
 {
     if (!property) {
         return QByteArray();
@@ -34,23 +41,15 @@ QByteArray valueBytes(const VObject *property)
     return QByteArray();
 }
 
-// The number of the characters from position on, 0 when it is no number.
-int field(const QString &text, int position, int length)
-{
-    return text.midRef(position, length).toInt();
-}
-
-} // namespace
-
 QString propertyText(const VObject *property)
 {
-    const QByteArray bytes = valueBytes(property);
+    const QByteArray bytes = propertyBytes(property);
     return bytes.isNull() ? QString() : QString::fromUtf8(bytes);
 }
 
 QString propertyLocalText(const VObject *property)
 {
-    const QByteArray bytes = valueBytes(property);
+    const QByteArray bytes = propertyBytes(property);
     return bytes.isNull() ? QString() : QString::fromLocal8Bit(bytes);
 }
 
