@@ -68,6 +68,9 @@ bool offsetFromText(const QString &text, int *seconds);
 // NeedsAction, with a debug message, for an unknown one.
 Attendee::PartStat statusFromText(const QByteArray &status);
 
+// 0 (Monday) to 6 (Sunday) for "MO" to "SU", else -1.
+int weekdayFromText(const QString &word);
+
 // Applies a vCalendar RRULE value (D, W, MP, MD, YM, YD with items, a count
 // or an end date-time) to the recurrence of an incidence starting on start.
 // zone is that of date-times without "Z". False (with a debug message) for

@@ -205,13 +205,10 @@ QByteArray VCalFormat::writeStatus(Attendee::PartStat status) const
 
 int VCalFormat::numFromDay(const QString &day)
 {
-    static const char *const days[] = { "MO ", "TU ", "WE ", "TH ", "FR ", "SA ", "SU " };
-    for (int index = 0; index < 7; ++index) {
-        if (day == QLatin1String(days[index])) {
-            return index;
-        }
+    if (day.size() != 3 || day.at(2) != QLatin1Char(' ')) {
+        return -1;
     }
-    return -1;
+    return VCalReading::weekdayFromText(day.left(2));
 }
 
 bool VCalFormat::parseTZOffsetISO8601(const QString &s, int &result)
