@@ -6,6 +6,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 MemoryCalendar::MemoryCalendar(const QTimeZone &zone)
     : Calendar(zone)
     , d(new MemoryCalendarPrivate(this))

@@ -8,6 +8,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 // ---- Adding
 
 bool MemoryCalendar::addIncidence(const QSharedPointer<Incidence> &incidence)

@@ -7,6 +7,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 namespace {
 
 // Slack for day-counted durations across DST changes, per day and in all.
@@ -42,7 +44,7 @@ public:
     {
         qint64 &known = role == IncidenceBase::RoleAlarmEndOffset ? m_end : m_start;
         if (!m_known[role == IncidenceBase::RoleAlarmEndOffset]) {
-            known = msecs(m_incidence.dateTime(role));
+            known = msecsOf(m_incidence.dateTime(role));
             m_known[role == IncidenceBase::RoleAlarmEndOffset] = true;
         }
         return known;
@@ -67,12 +69,14 @@ bool firingSpan(const Alarm &alarm, FiringBases &bases, qint64 &first, qint64 &l
         return false; // the alarm counts from another incidence
     }
     if (alarm.hasTime()) {
-        first = msecs(alarm.time());
+        first = msecsOf(alarm.time());
     } else {
         const bool fromEnd = alarm.hasEndOffset();
         const Duration offset = fromEnd ? alarm.endOffset() : alarm.startOffset();
         const qint64 base = bases.of(fromEnd ? IncidenceBase::RoleAlarmEndOffset : IncidenceBase::RoleAlarmStartOffset);
-        first = offset.isDaily() ? msecs(alarm.time()) : base == NoTime ? NoTime : base + qint64(offset.value()) * 1000;
+        first = offset.isDaily() ? msecsOf(alarm.time())
+            : base == NoTime     ? NoTime
+                                 : base + qint64(offset.value()) * 1000;
     }
     if (first == NoTime) {
         return false;
@@ -82,12 +86,47 @@ bool firingSpan(const Alarm &alarm, FiringBases &bases, qint64 &first, qint64 &l
     if (repetitions == 0) {
         last = first;
     } else if (snooze.isDaily()) {
-        last = msecs(alarm.endTime());
+        last = msecsOf(alarm.endTime());
     } else {
         last = first + repetitions * snooze.value() * 1000;
     }
     last = std::max(first, last);
     return last != NoTime;
+}
+
+// The earliest first trigger of a recurring incidence's alarms, and how far
+// from an occurrence's start their firings can lie, at the earliest (lead)
+// and at the latest (reach), each with a margin for DST changes.
+struct FiringReach
+{
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 lead = std::numeric_limits<qint64>::max();
+    qint64 reach = std::numeric_limits<qint64>::min();
+    bool bounded = true; // false once an alarm at a fixed time is seen
+
+    bool known() const { return bounded && reach != std::numeric_limits<qint64>::min(); }
+    void add(const Incidence &incidence, const Alarm &alarm);
+};
+
+void FiringReach::add(const Incidence &incidence, const Alarm &alarm)
+{
+    if (alarm.hasTime()) {
+        bounded = false;
+        return;
+    }
+    const bool endOffset = alarm.hasEndOffset();
+    const Duration offset = endOffset ? alarm.endOffset() : alarm.startOffset();
+    const QDateTime base = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
+    const QDateTime trigger = offset.end(base);
+    if (!trigger.isValid()) {
+        return; // no trigger can be computed: the alarm never fires
+    }
+    first = std::min(first, msecsOf(trigger));
+    const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
+    const qint64 repetitions
+        = alarm.repeatCount() > 0 && alarm.snoozeTime().value() > 0 ? upperMs(alarm.duration()) : 0;
+    lead = std::min(lead, lowerMs(offset) + lowerMs(span) - SlackMs);
+    reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + SlackMs);
 }
 
 CandidateSet alarmSet(IncidenceBase::IncidenceType type, bool recurs)
@@ -201,7 +240,7 @@ StoredIncidence *MemoryCalendarPrivate::lookup(int type, const QString &uid, con
         return nullptr;
     }
     const bool master = recurrenceId.isNull();
-    const qint64 wanted = msecs(recurrenceId);
+    const qint64 wanted = msecsOf(recurrenceId);
     for (auto it = entries->crbegin(); it != entries->crend(); ++it) {
         if (master) {
             if (!it->hasRecurrenceId) {
@@ -293,7 +332,7 @@ void MemoryCalendarPrivate::refile(StoredIncidence *stored)
         fileUid(stored);
         fileIdentifier(stored);
     } else if (incidence.uid() != stored->uid || incidence.hasRecurrenceId() != stored->hasRecurrenceId
-        || (stored->hasRecurrenceId && msecs(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
+        || (stored->hasRecurrenceId && msecsOf(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
         unfileUid(stored);
         fileUid(stored);
     }
@@ -304,7 +343,7 @@ void MemoryCalendarPrivate::refile(StoredIncidence *stored)
 void MemoryCalendarPrivate::fileUid(StoredIncidence *stored)
 {
     stored->hasRecurrenceId = stored->incidence->hasRecurrenceId();
-    stored->recurrenceIdMs = stored->hasRecurrenceId ? msecs(stored->incidence->recurrenceId()) : NoTime;
+    stored->recurrenceIdMs = stored->hasRecurrenceId ? msecsOf(stored->incidence->recurrenceId()) : NoTime;
     stored->uid = stored->incidence->uid();
     incidences[size_t(stored->type)].insert(stored);
 }
@@ -430,8 +469,8 @@ void MemoryCalendarPrivate::classify(StoredIncidence *stored)
     }
     if (stored->type == IncidenceBase::TypeEvent) {
         const auto &event = static_cast<const Event &>(incidence);
-        stored->startMs = msecs(event.dtStart());
-        stored->endMs = msecs(event.dtEnd());
+        stored->startMs = msecsOf(event.dtStart());
+        stored->endMs = msecsOf(event.dtEnd());
         stored->multiDay = event.isMultiDay();
         stored->multiDayLength = stored->multiDay ? event.dtStart().date().daysTo(event.dtEnd().date()) : 0;
         if (recurs) {
@@ -455,61 +494,52 @@ void MemoryCalendarPrivate::unclassify(StoredIncidence *stored)
         set.remove(stored);
     }
     if (stored->alarmTimed) {
-        removeFrom(alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1], stored->alarmKey,
+        removeFrom(alarmTimes[alarmIndexOf(stored->type)], stored->alarmKey,
             [stored](const AlarmEntry &entry) { return entry.stored == stored; });
         stored->alarmTimed = false;
     }
 }
 
-// Recurring incidences with alarms: the earliest first trigger and the
-// farthest firing after an occurrence's start. Non-recurring ones: the span
-// of all firings, which places them in the alarm index. An alarm whose times
-// cannot be bounded sends the incidence to the group asked every time.
 void MemoryCalendarPrivate::classifyAlarms(StoredIncidence *stored, bool recurs)
 {
-    const Incidence &incidence = *stored->incidence;
-    const QVector<QSharedPointer<Alarm>> alarms = incidence.alarms();
+    const QVector<QSharedPointer<Alarm>> alarms = stored->incidence->alarms();
     if (alarms.isEmpty()) {
         return;
     }
     if (recurs) {
-        qint64 first = std::numeric_limits<qint64>::max();
-        qint64 lead = std::numeric_limits<qint64>::max();
-        qint64 reach = std::numeric_limits<qint64>::min();
-        bool bounded = true;
-        for (const QSharedPointer<Alarm> &alarm : alarms) {
-            if (!alarm) {
-                continue;
-            }
-            if (alarm->hasTime()) {
-                bounded = false;
-                continue;
-            }
-            const bool endOffset = alarm->hasEndOffset();
-            const Duration offset = endOffset ? alarm->endOffset() : alarm->startOffset();
-            const QDateTime base
-                = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
-            const QDateTime trigger = offset.end(base);
-            if (!trigger.isValid()) {
-                continue; // no trigger can be computed: the alarm never fires
-            }
-            first = std::min(first, msecs(trigger));
-            const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
-            const qint64 repetitions
-                = alarm->repeatCount() > 0 && alarm->snoozeTime().value() > 0 ? upperMs(alarm->duration()) : 0;
-            lead = std::min(lead, lowerMs(offset) + lowerMs(span) - SlackMs);
-            reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + SlackMs);
-        }
-        const bool known = bounded && reach != std::numeric_limits<qint64>::min();
-        stored->firstTriggerMs = known ? first : NoTime;
-        stored->firingLeadMs = known ? lead : NoTime;
-        stored->firingReachMs = known ? reach : NoTime;
-        sets[alarmSet(stored->type, true)].insert(stored);
-        return;
+        classifyRecurringAlarms(stored, alarms);
+    } else {
+        fileAlarmSpan(stored, alarms);
     }
+}
+
+// Recurring incidences with alarms: the earliest first trigger and how far
+// from an occurrence's start the firings lie. An alarm whose times cannot be
+// bounded leaves them unknown, so that every alarm query asks the incidence.
+void MemoryCalendarPrivate::classifyRecurringAlarms(
+    StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms)
+{
+    FiringReach reach;
+    for (const QSharedPointer<Alarm> &alarm : alarms) {
+        if (alarm) {
+            reach.add(*stored->incidence, *alarm);
+        }
+    }
+    const bool known = reach.known();
+    stored->firstTriggerMs = known ? reach.first : NoTime;
+    stored->firingLeadMs = known ? reach.lead : NoTime;
+    stored->firingReachMs = known ? reach.reach : NoTime;
+    sets[alarmSet(stored->type, true)].insert(stored);
+}
+
+// Non-recurring incidences: the span of all firings places them in the alarm
+// index; one that cannot be bounded, or spreads too far, goes to the group
+// asked every time.
+void MemoryCalendarPrivate::fileAlarmSpan(StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms)
+{
     qint64 earliest = std::numeric_limits<qint64>::max();
     qint64 latest = std::numeric_limits<qint64>::min();
-    FiringBases bases(incidence);
+    FiringBases bases(*stored->incidence);
     for (const QSharedPointer<Alarm> &alarm : alarms) {
         qint64 first;
         qint64 last;
@@ -525,8 +555,7 @@ void MemoryCalendarPrivate::classifyAlarms(StoredIncidence *stored, bool recurs)
         return;
     }
     stored->alarmKey = utcDayOf(earliest);
-    alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1][stored->alarmKey].push_back(
-        { earliest, latest, stored });
+    alarmTimes[alarmIndexOf(stored->type)][stored->alarmKey].push_back({ earliest, latest, stored });
     stored->alarmTimed = true;
 }
 
