@@ -9,7 +9,6 @@
 #include <tempora/event.h>
 #include <tempora/exception.h>
 #include <tempora/icalformat.h>
-#include <tempora/icaltimezoneparser.h>
 #include <tempora/journal.h>
 #include <tempora/memorycalendar.h>
 #include <tempora/recurrence.h>
@@ -156,21 +155,6 @@ QMap<QString, QSharedPointer<Incidence>> byIdentity(const QSharedPointer<Calenda
     }
     return found;
 }
-
-// Until VTIMEZONEs can be written, the zone tests have nothing to look at.
-bool writesTimeZones()
-{
-    icalcomponent *vtimezone = ICalTimeZoneParser::icalcomponentFromQTimeZone(QTimeZone("Europe/Berlin"), QDateTime());
-    if (vtimezone) {
-        icalcomponent_free(vtimezone);
-    }
-    return vtimezone;
-}
-
-#define REQUIRE_TIME_ZONE_WRITING()                                                                                    \
-    if (!writesTimeZones()) {                                                                                          \
-        QSKIP("VTIMEZONE writing is not available");                                                                   \
-    }
 
 int count(const QString &text, const QString &line)
 {
@@ -362,7 +346,6 @@ void ICalFormatCalendarTest::writtenZones_data()
 
 void ICalFormatCalendarTest::writtenZones()
 {
-    REQUIRE_TIME_ZONE_WRITING();
     QFETCH(QByteArray, deletedZone);
     QFETCH(bool, liveInBerlin);
     const QSharedPointer<MemoryCalendar> calendar = newCalendar();
@@ -383,7 +366,6 @@ void ICalFormatCalendarTest::writtenZones()
 
 void ICalFormatCalendarTest::rawStringWithZone()
 {
-    REQUIRE_TIME_ZONE_WRITING();
     ICalFormat format;
     const QString text = format.toString(recurringMeeting());
     QVERIFY(text.startsWith(QLatin1String("BEGIN:VEVENT\r\n")));
