@@ -9,6 +9,7 @@
 #include <tempora/event.h>
 #include <tempora/exception.h>
 #include <tempora/icalformat.h>
+#include <tempora/icaltimezoneparser.h>
 #include <tempora/journal.h>
 #include <tempora/memorycalendar.h>
 #include <tempora/recurrence.h>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void loadPutsIncidencesIntoFileNotebook();
     void writtenZones_data();
     void writtenZones();
+    void floatingTimesCountForSystemZone();
     void rawStringWithZone();
     void readIncidencePrefersEvent();
     void incidenceFromText();
@@ -362,6 +364,28 @@ void ICalFormatCalendarTest::writtenZones()
     const QString text = format.toString(calendar);
     QCOMPARE(count(text, QStringLiteral("BEGIN:VTIMEZONE")), 1);
     QCOMPARE(count(text, QStringLiteral("TZID:Europe/Berlin")), 1);
+}
+
+// Floating times need no VTIMEZONE, yet count for the system zone's when
+// that zone is written: its history reaches back to the earliest of them.
+void ICalFormatCalendarTest::floatingTimesCountForSystemZone()
+{
+    const QTimeZone helsinki("Europe/Helsinki");
+    QCOMPARE(QTimeZone::systemTimeZone(), helsinki);
+    const QSharedPointer<MemoryCalendar> calendar = newCalendar();
+    const QSharedPointer<Event> floating = storedEvent(QStringLiteral("floating"), 0, QString());
+    const QDateTime early(QDate(2001, 6, 1), QTime(9, 0), Qt::LocalTime);
+    floating->setDtStart(early);
+    calendar->addEvent(floating);
+    const QSharedPointer<Event> zoned = storedEvent(QStringLiteral("zoned"), 0, QString());
+    zoned->setDtStart(QDateTime(QDate(2024, 3, 5), QTime(9, 0), helsinki));
+    calendar->addEvent(zoned);
+    ICalFormat format;
+    const QString text = format.toString(calendar);
+    QCOMPARE(count(text, QStringLiteral("BEGIN:VTIMEZONE")), 1);
+    QVERIFY(text.contains(QString::fromUtf8(ICalTimeZoneParser::vcaltimezoneFromQTimeZone(helsinki, early))));
+    QVERIFY(
+        !text.contains(QString::fromUtf8(ICalTimeZoneParser::vcaltimezoneFromQTimeZone(helsinki, zoned->dtStart()))));
 }
 
 void ICalFormatCalendarTest::rawStringWithZone()
