@@ -200,6 +200,7 @@ void ICalFormatTextTest::nullCalendar()
     QVERIFY(format.exception());
     QCOMPARE(format.exception()->code(), Exception::EmptyCalendarText);
     QVERIFY(!format.fromRawString(QSharedPointer<Calendar>(), GoodCalendar));
+    QCOMPARE(format.exception()->code(), Exception::CalendarFillFailed);
 }
 
 void ICalFormatTextTest::refusedText_data()
