@@ -63,12 +63,18 @@ bool isPlausibleOffset(qint32 offset)
     return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
 }
 
+// The system's own zone may have an id that Qt does not list as available
+// ("Etc/UTC"); it is the one unlisted id taken, so that a date-time in the
+// system zone reads back in it.
 QTimeZone timeZoneFromId(const QByteArray &id)
 {
-    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id)) {
+    if (id.isEmpty()) {
         return QTimeZone();
     }
-    return QTimeZone(id);
+    if (QTimeZone::isTimeZoneIdAvailable(id)) {
+        return QTimeZone(id);
+    }
+    return id == QTimeZone::systemTimeZoneId() ? QTimeZone::systemTimeZone() : QTimeZone();
 }
 
 void serializeTimeZoneSpec(QDataStream &out, const QTimeZone &zone)
