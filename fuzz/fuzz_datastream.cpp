@@ -84,55 +84,13 @@ template<typename Base, typename T> Kind sharedKind(std::function<QSharedPointer
     return kind;
 }
 
-struct DateTimeList
-{
-    QList<QDateTime> list;
-};
-
-struct ZoneSpec
-{
-    QTimeZone zone;
-};
-
-struct HorologDateTime
-{
-    QDateTime dateTime;
-};
-
-Kind dateTimeKind()
+// Values read and written by a pair of free functions (date-times, zones).
+template<typename T> Kind functionKind(void (*read)(QDataStream &, T &), void (*write)(QDataStream &, const T &))
 {
     Kind kind;
-    kind.make = [] { return std::static_pointer_cast<void>(std::make_shared<HorologDateTime>()); };
-    kind.read = [](QDataStream &in, void *object) {
-        deserializeHorologAsQDateTime(in, static_cast<HorologDateTime *>(object)->dateTime);
-    };
-    kind.write = [](QDataStream &out, const void *object) {
-        serializeQDateTimeAsHorolog(out, static_cast<const HorologDateTime *>(object)->dateTime);
-    };
-    return kind;
-}
-
-Kind dateTimeListKind()
-{
-    Kind kind;
-    kind.make = [] { return std::static_pointer_cast<void>(std::make_shared<DateTimeList>()); };
-    kind.read
-        = [](QDataStream &in, void *object) { deserializeDateTimeList(in, static_cast<DateTimeList *>(object)->list); };
-    kind.write = [](QDataStream &out, const void *object) {
-        serializeDateTimeList(out, static_cast<const DateTimeList *>(object)->list);
-    };
-    return kind;
-}
-
-Kind zoneKind()
-{
-    Kind kind;
-    kind.make = [] { return std::static_pointer_cast<void>(std::make_shared<ZoneSpec>()); };
-    kind.read
-        = [](QDataStream &in, void *object) { deserializeTimeZoneSpec(in, static_cast<ZoneSpec *>(object)->zone); };
-    kind.write = [](QDataStream &out, const void *object) {
-        serializeTimeZoneSpec(out, static_cast<const ZoneSpec *>(object)->zone);
-    };
+    kind.make = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+    kind.read = [read](QDataStream &in, void *object) { read(in, *static_cast<T *>(object)); };
+    kind.write = [write](QDataStream &out, const void *object) { write(out, *static_cast<const T *>(object)); };
     return kind;
 }
 
@@ -159,9 +117,9 @@ const std::vector<Kind> &kinds()
         sharedKind<IncidenceBase, Journal>([] { return QSharedPointer<Journal>::create(); }),
         pointerKind<Recurrence>(),
         pointerKind<RecurrenceRule>(),
-        dateTimeKind(),
-        dateTimeListKind(),
-        zoneKind(),
+        functionKind<QDateTime>(deserializeHorologAsQDateTime, serializeQDateTimeAsHorolog),
+        functionKind<QList<QDateTime>>(deserializeDateTimeList, serializeDateTimeList),
+        functionKind<QTimeZone>(deserializeTimeZoneSpec, serializeTimeZoneSpec),
     };
     return all;
 }
