@@ -10,15 +10,6 @@ constexpr qint8 TagUtc = 'u';
 constexpr qint8 TagOffset = 'o';
 constexpr qint8 TagZone = 'z';
 
-// Offsets from UTC beyond a day are never real; from a damaged stream they
-// would only make Qt's own date arithmetic overflow.
-constexpr qint32 MaxOffsetSeconds = 86400;
-
-bool isPlausibleOffset(qint32 offset)
-{
-    return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
-}
-
 QString zoneIdText(const QTimeZone &zone)
 {
     return zone.isValid() ? QString::fromUtf8(zone.id()) : QString();
@@ -65,6 +56,11 @@ QTimeZone fixedZoneFromId(const QByteArray &id)
     }
     const int offset = (hours * 3600 + minutes * 60) * (id.at(3) == '-' ? -1 : 1);
     return QTimeZone(offset); // invalid beyond Qt's range of offsets
+}
+
+bool isPlausibleOffset(qint32 offset)
+{
+    return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
 }
 
 QTimeZone timeZoneFromId(const QByteArray &id)

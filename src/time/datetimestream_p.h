@@ -33,6 +33,11 @@ QTimeZone timeZoneFromId(const QByteArray &id);
 // not list every such id as available), or an invalid zone.
 QTimeZone fixedZoneFromId(const QByteArray &id);
 
+// Offsets from UTC beyond a day are never real; from a damaged stream they
+// would only make Qt's own date arithmetic overflow.
+constexpr qint32 MaxOffsetSeconds = 86400;
+bool isPlausibleOffset(qint32 offset);
+
 } // namespace Tempora
 
 #endif

@@ -362,9 +362,9 @@ void ICalWriterPeopleTest::alarmCustomProperties()
     alarm->setCustomProperty("VOLATILE-APP", "KEY", QStringLiteral("kept in memory"));
     const QStringList lines = alarmLines(alarm);
     QCOMPARE(alarm->customProperty("VESPER", "ENABLED"), QStringLiteral("FALSE"));
-    QCOMPARE(lines.mid(3),
-        QStringList({ QStringLiteral("X-FOO:foo"), QStringLiteral("X-YAX-VESPER-ENABLED:FALSE"),
-            QStringLiteral("X-YAX-VOLATILE-APP-KEY:kept in memory") }));
+    // Volatile properties stay in memory; the others keep their parameters.
+    QCOMPARE(
+        lines.mid(3), QStringList({ QStringLiteral("X-FOO;X-P=1:foo"), QStringLiteral("X-YAX-VESPER-ENABLED:FALSE") }));
 
     alarm->setEnabled(true);
     QVERIFY(alarmLines(alarm).contains(QStringLiteral("X-YAX-VESPER-ENABLED:TRUE")));
@@ -372,7 +372,7 @@ void ICalWriterPeopleTest::alarmCustomProperties()
 }
 
 // The alarm's new custom property reaches the parent incidence's observers
-// as one change per alarm and per write.
+// as one change per alarm when it is set; a second write changes nothing.
 void ICalWriterPeopleTest::alarmWritingNotifiesParent()
 {
     QSharedPointer<Event> event(new Event);
@@ -387,7 +387,7 @@ void ICalWriterPeopleTest::alarmWritingNotifiesParent()
     QCOMPARE(event->alarms().at(0)->customProperty("VESPER", "ENABLED"), QStringLiteral("TRUE"));
     QCOMPARE(event->alarms().at(1)->customProperty("VESPER", "ENABLED"), QStringLiteral("FALSE"));
     component.reset(converter.toComponent(event, iTIPPublish, nullptr));
-    QCOMPARE(observer.sequence(), QStringLiteral("()()()()"));
+    QCOMPARE(observer.sequence(), QStringLiteral("()()"));
 }
 
 void ICalWriterPeopleTest::conference_data()

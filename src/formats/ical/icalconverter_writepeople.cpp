@@ -243,8 +243,12 @@ icalcomponent *ICalConverter::alarmToComponent(const QSharedPointer<Alarm> &alar
     if (!alarm) {
         return nullptr;
     }
-    alarm->setCustomProperty(QByteArrayLiteral("VESPER"), QByteArrayLiteral("ENABLED"),
-        alarm->enabled() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    // Set only when it changes, so that writing leaves an unchanged alarm,
+    // and the incidence holding it, as they were.
+    const QString enabled = alarm->enabled() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (alarm->customProperty(QByteArrayLiteral("VESPER"), QByteArrayLiteral("ENABLED")) != enabled) {
+        alarm->setCustomProperty(QByteArrayLiteral("VESPER"), QByteArrayLiteral("ENABLED"), enabled);
+    }
     icalcomponent *component = icalcomponent_new(ICAL_VALARM_COMPONENT);
     const icalproperty_action action = addTypeProperties(component, *alarm);
     icalcomponent_add_property(component, icalproperty_new_action(action));
@@ -253,12 +257,8 @@ icalcomponent *ICalConverter::alarmToComponent(const QSharedPointer<Alarm> &alar
         icalcomponent_add_property(component, icalproperty_new_repeat(alarm->repeatCount()));
         icalcomponent_add_property(component, icalproperty_new_duration(durationToIcal(alarm->snoozeTime())));
     }
-    const QMap<QByteArray, QString> properties = alarm->customProperties();
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        icalproperty *property = icalproperty_new_x(it.value().toUtf8().constData());
-        icalproperty_set_x_name(property, it.key().constData());
-        icalcomponent_add_property(component, property);
-    }
+    // Volatile properties stay in memory, as for incidences.
+    addCustomProperties(component, *alarm);
     return component;
 }
 
