@@ -116,6 +116,7 @@ private Q_SLOTS:
     void stampsOfEveryKindSurvive();
     void restrictionViolations();
     void freeBusyMerged();
+    void freeBusyOfManyComponents();
     void freeBusyAbsent_data();
     void freeBusyAbsent();
     void freeBusyStream();
@@ -334,19 +335,41 @@ void ITipParseTest::restrictionViolations()
 
 void ITipParseTest::freeBusyMerged()
 {
-    const QString text
-        = freeBusyText(freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240306T000000Z"),
-                           QStringLiteral("20240305T090000Z/20240305T100000Z"))
-            + freeBusyComponent(QStringLiteral("20240304T000000Z"), QStringLiteral("20240305T120000Z"),
-                QStringLiteral("20240304T140000Z/PT30M")));
+    // The first record takes the range and periods of the later ones.
+    const QString first = freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240306T000000Z"),
+        QStringLiteral("20240305T090000Z/20240305T100000Z"));
+    const QString second = freeBusyComponent(QStringLiteral("20240304T000000Z"), QStringLiteral("20240305T120000Z"),
+        QStringLiteral("20240304T140000Z/PT30M"));
+    const QString third = freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240307T000000Z"),
+        QStringLiteral("20240306T080000Z/20240306T083000Z,20240305T070000Z/PT1H"));
     ICalFormat format;
-    const QSharedPointer<FreeBusy> freeBusy = format.parseFreeBusy(text);
+    const QSharedPointer<FreeBusy> freeBusy = format.parseFreeBusy(freeBusyText(first + second + third));
     QVERIFY(freeBusy);
     QCOMPARE(freeBusy->dtStart(), utcAt(4, 0));
-    QCOMPARE(freeBusy->dtEnd(), utcAt(6, 0));
+    QCOMPARE(freeBusy->dtEnd(), utcAt(7, 0));
     QCOMPARE(spans(freeBusy->busyPeriods()),
         (QStringList { QStringLiteral("2024-03-04T14:00:00Z/2024-03-04T14:30:00Z"),
-            QStringLiteral("2024-03-05T09:00:00Z/2024-03-05T10:00:00Z") }));
+            QStringLiteral("2024-03-05T07:00:00Z/2024-03-05T08:00:00Z"),
+            QStringLiteral("2024-03-05T09:00:00Z/2024-03-05T10:00:00Z"),
+            QStringLiteral("2024-03-06T08:00:00Z/2024-03-06T08:30:00Z") }));
+}
+
+void ITipParseTest::freeBusyOfManyComponents()
+{
+    // Thousands of records in one text are merged at once, not one by one.
+    const int count = 5000;
+    QString components;
+    for (int minute = 0; minute < count; ++minute) {
+        const QDateTime start = utcAt(5, 0).addSecs(60 * minute);
+        components += freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240310T000000Z"),
+            start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) + QStringLiteral("/PT1M"));
+    }
+    ICalFormat format;
+    const QSharedPointer<FreeBusy> freeBusy = format.parseFreeBusy(freeBusyText(components));
+    QVERIFY(freeBusy);
+    const QVector<Period> periods = freeBusy->busyPeriods();
+    QCOMPARE(periods.size(), count);
+    QCOMPARE(periods.last().start(), utcAt(5, 0).addSecs(60 * (count - 1)));
 }
 
 void ITipParseTest::freeBusyAbsent_data()
