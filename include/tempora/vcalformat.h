@@ -92,6 +92,10 @@ protected:
     void virtual_hook(int id, void *data) override;
 
 private:
+    // Reads a parsed list into the calendar, restores the calendar's zone
+    // and frees the list.
+    void populateAndFree(VObject *vcal, bool deleted);
+
     VCalFormatPrivate *d_func();
     const VCalFormatPrivate *d_func() const;
 

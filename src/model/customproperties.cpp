@@ -3,9 +3,11 @@
 #include "model/customproperties_p.h"
 #include "time/streamreading_p.h"
 
+#include <QSharedData>
+
 namespace Tempora {
 
-class CustomPropertiesPrivate
+class CustomPropertiesPrivate : public QSharedData
 {
 public:
     QMap<QByteArray, QString> properties;
@@ -43,23 +45,15 @@ CustomProperties::CustomProperties()
 {
 }
 
-CustomProperties::CustomProperties(const CustomProperties &other)
-    : d(new CustomPropertiesPrivate(*other.d))
-{
-}
+CustomProperties::CustomProperties(const CustomProperties &other) = default;
 
-CustomProperties::~CustomProperties()
-{
-    delete d;
-}
+CustomProperties::~CustomProperties() = default;
 
-CustomProperties &CustomProperties::operator=(const CustomProperties &other)
-{
-    if (&other != this) {
-        *d = *other.d;
-    }
-    return *this;
-}
+CustomProperties &CustomProperties::operator=(const CustomProperties &other) = default;
+
+CustomProperties::CustomProperties(CustomProperties &&other) noexcept = default;
+
+CustomProperties &CustomProperties::operator=(CustomProperties &&other) noexcept = default;
 
 void CustomProperties::setCustomProperty(const QByteArray &app, const QByteArray &key, const QString &value)
 {

@@ -10,15 +10,6 @@ constexpr qint8 TagUtc = 'u';
 constexpr qint8 TagOffset = 'o';
 constexpr qint8 TagZone = 'z';
 
-// Offsets from UTC beyond a day are never real; from a damaged stream they
-// would only make Qt's own date arithmetic overflow.
-constexpr qint32 MaxOffsetSeconds = 86400;
-
-bool isPlausibleOffset(qint32 offset)
-{
-    return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
-}
-
 QString zoneIdText(const QTimeZone &zone)
 {
     return zone.isValid() ? QString::fromUtf8(zone.id()) : QString();
@@ -33,6 +24,17 @@ int twoDigits(const QByteArray &text, int position)
     }
     return (text.at(position) - '0') * 10 + (text.at(position + 1) - '0');
 }
+
+// The zone of an id read from a stream: a zone the system knows, or one of
+// Qt's fixed-offset zones.
+QTimeZone zoneFromWrittenId(const QString &text)
+{
+    const QByteArray id = text.toUtf8();
+    const QTimeZone zone = timeZoneFromId(id);
+    return zone.isValid() ? zone : fixedZoneFromId(id);
+}
+
+} // namespace
 
 // The zone of an id Qt gives a fixed-offset zone ("UTC+01", "UTC-04:30"):
 // Qt does not list such ids as available, so the zone is rebuilt from the
@@ -56,16 +58,10 @@ QTimeZone fixedZoneFromId(const QByteArray &id)
     return QTimeZone(offset); // invalid beyond Qt's range of offsets
 }
 
-// The zone of an id read from a stream: a zone the system knows, or one of
-// Qt's fixed-offset zones.
-QTimeZone zoneFromWrittenId(const QString &text)
+bool isPlausibleOffset(qint32 offset)
 {
-    const QByteArray id = text.toUtf8();
-    const QTimeZone zone = timeZoneFromId(id);
-    return zone.isValid() ? zone : fixedZoneFromId(id);
+    return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
 }
-
-} // namespace
 
 QTimeZone timeZoneFromId(const QByteArray &id)
 {

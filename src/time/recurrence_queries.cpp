@@ -1,9 +1,13 @@
+#include "time/datetimemath_p.h"
 #include "time/recurrence_p.h"
 
 #include <iterator>
 
 namespace Tempora {
 
+using DateTimeMath::inZoneOf;
+using DateTimeMath::onDate;
+using DateTimeMath::onDateAt;
 using RecurrenceLists::containsSorted;
 using RecurrenceLists::sortUnique;
 
@@ -11,35 +15,6 @@ namespace {
 
 // The most excluded candidates the next and previous searches step over.
 constexpr int MaxExcludedCandidates = 1000;
-
-// dt expressed in the time spec (and zone) of reference.
-QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
-{
-    switch (reference.timeSpec()) {
-    case Qt::TimeZone:
-        return dt.toTimeZone(reference.timeZone());
-    case Qt::OffsetFromUTC:
-        return dt.toOffsetFromUtc(reference.offsetFromUtc());
-    default:
-        return dt.toTimeSpec(reference.timeSpec());
-    }
-}
-
-// reference moved to date, keeping its clock time and zone.
-QDateTime onDate(const QDateTime &reference, const QDate &date)
-{
-    QDateTime result = reference;
-    result.setDate(date);
-    return result;
-}
-
-QDateTime onDateAt(const QDateTime &reference, const QDate &date, const QTime &time)
-{
-    QDateTime result = reference;
-    result.setDate(date);
-    result.setTime(time);
-    return result;
-}
 
 // Calls visit(time) for each entry of the sorted list that falls on date as
 // seen in zone. The search starts a day early and stops at the first entry
@@ -179,7 +154,7 @@ QList<QTime> Recurrence::recurTimesOn(const QDate &date, const QTimeZone &zone) 
 
 bool Recurrence::recursAt(const QDateTime &dt) const
 {
-    const QDateTime local = inSpecOf(dt, d->start);
+    const QDateTime local = inZoneOf(dt, d->start);
     if (containsSorted(d->exDateTimes, local) || containsSorted(d->exDates, local.date())
         || anyRecursAt(d->exRules, local)) {
         return false;
@@ -199,7 +174,7 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
             times.append(*entry);
         }
     }
-    const QDate firstDate = inSpecOf(start, d->start).date().addDays(-1);
+    const QDate firstDate = inZoneOf(start, d->start).date().addDays(-1);
     for (auto date = std::lower_bound(d->rDates.cbegin(), d->rDates.cend(), firstDate); date != d->rDates.cend();
          ++date) {
         const QDateTime occurrence = onDate(d->start, *date);

@@ -111,6 +111,35 @@ QDateTime readQtDateTime(QDataStream &in)
 
 namespace {
 
+// A key whose zone is invalid (an id the system does not know, an offset Qt's
+// zones do not reach) is damage: Qt's own writer cannot write such a key back.
+bool isUsableKey(const QDateTime &key)
+{
+    switch (key.timeSpec()) {
+    case Qt::TimeZone:
+        return key.timeZone().isValid();
+    case Qt::OffsetFromUTC:
+        return isPlausibleOffset(key.offsetFromUtc());
+    default:
+        return true;
+    }
+}
+
+// Writes a key in Qt's QDateTime encoding. Qt's writer dereferences the zone
+// of a key in an invalid zone, so such a key (only a host can put one there)
+// is written by hand with an empty zone id, which the reader refuses.
+void writeKey(QDataStream &out, const QDateTime &key)
+{
+    if (key.timeSpec() != Qt::TimeZone || key.timeZone().isValid()) {
+        out << key;
+    } else if (out.version() >= QDataStream::Qt_5_2) {
+        out << key.date() << key.time() << QtSpecZone << QString();
+    } else {
+        out << QDateTime(key.date(), key.time(), Qt::LocalTime);
+    }
+}
+
+// A damaged key marks the stream corrupt, so the image is refused whole.
 bool readPeriodTable(QDataStream &in, QHash<QDateTime, Period> &table)
 {
     qint32 count = 0;
@@ -121,6 +150,9 @@ bool readPeriodTable(QDataStream &in, QHash<QDateTime, Period> &table)
         const QDateTime key = readQtDateTime(stream);
         Period period;
         stream >> period;
+        if (stream.status() == QDataStream::Ok && !isUsableKey(key)) {
+            stream.setStatus(QDataStream::ReadCorruptData);
+        }
         if (stream.status() != QDataStream::Ok) {
             return false;
         }
@@ -164,7 +196,8 @@ QDataStream &operator<<(QDataStream &out, const Recurrence *recurrence)
     serializeDateTimeList(out, d.rDateTimes);
     out << qint32(d.rdatePeriods.size());
     for (auto entry = d.rdatePeriods.cbegin(); entry != d.rdatePeriods.cend(); ++entry) {
-        out << entry.key() << entry.value();
+        writeKey(out, entry.key());
+        out << entry.value();
     }
     serializeDateTimeList(out, d.exDateTimes);
     out << d.rDates;

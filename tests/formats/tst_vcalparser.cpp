@@ -165,8 +165,9 @@ void VCalParserTest::trees_data()
                              << QByteArrayList { "VCARD", "  ADR", "    WORK", "    STREET: 1 Main St", "    L: Town",
                                     "    PC: 12345", "    C: Land" };
     QTest::newRow("parameter values of any characters")
-        << eventText("DESCRIPTION;ENCODING=8BIT;CHARSET=ISO-8859-1;X-N=2:caf\xE9\n")
-        << eventTree({ "DESCRIPTION: caf\xE9", "  ENCODING = 8BIT", "  CHARSET = ISO-8859-1", "  X-N = 2" });
+        << eventText("DESCRIPTION;ENCODING=8BIT;CHARSET=ISO-8859-1;X-N=2;STATUS=NEEDS ACTION:caf\xE9\n")
+        << eventTree({ "DESCRIPTION: caf\xE9", "  ENCODING = 8BIT", "  CHARSET = ISO-8859-1", "  X-N = 2",
+               "  STATUS = NEEDS ACTION" });
     QTest::newRow("high bytes") << eventText("SUMMARY:caf\xE9 \xFF\n") << eventTree({ "SUMMARY: caf\xE9 \xFF" });
     // An empty value stays empty and the next line stays a property.
     QTest::newRow("empty value") << eventText("LOCATION:\nSUMMARY:x\nDESCRIPTION:\r\n")

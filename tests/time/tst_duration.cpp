@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <type_traits>
+
 #include <limits>
 
 using namespace Tempora;
@@ -194,6 +196,10 @@ void DurationTest::stream()
     QVERIFY(readStreamBytes(bytes.left(2), untouched) != QDataStream::Ok);
     QCOMPARE(untouched, Duration(5, Duration::Seconds));
 }
+
+// A number and a unit, held inline: copying allocates nothing.
+static_assert(std::is_trivially_copyable<Duration>::value, "Duration is a plain value");
+static_assert(sizeof(Duration) <= 2 * sizeof(int), "Duration holds its value inline");
 
 TEMPORA_TEST_MAIN_TZ(DurationTest, "Europe/Berlin")
 #include "tst_duration.moc"

@@ -842,9 +842,9 @@ void RecurrenceTest::streamRestoresOrder()
 
 void RecurrenceTest::streamUnknownKeyZone()
 {
-    // A period key naming a zone the system does not know: read as an invalid
-    // date-time without consulting the zone database, and the rest of the
-    // image still reads from the right place.
+    // A period key naming a zone the system does not know is refused without
+    // consulting the zone database (a key in an invalid zone could not be
+    // written back), and the target keeps what it held.
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(TestStreamVersion);
@@ -857,10 +857,10 @@ void RecurrenceTest::streamUnknownKeyZone()
     out << qint16(255) << true << false << QList<QDate> { QDate(2024, 5, 5) } << qint32(0) << qint32(0);
 
     Recurrence read;
-    QCOMPARE(readInto(bytes, read), QDataStream::Ok);
-    QVERIFY(read.allDay());
-    QCOMPARE(read.exDates(), QList<QDate> { QDate(2024, 5, 5) });
-    QVERIFY(identical(read.startDateTime(), utc(2024, 1, 1, 1)));
+    read.addRDate(QDate(2000, 1, 1));
+    const Recurrence before(read);
+    QCOMPARE(readInto(bytes, read), QDataStream::ReadCorruptData);
+    QVERIFY(read == before);
 }
 
 TEMPORA_TEST_MAIN_TZ(RecurrenceTest, "Europe/Berlin")

@@ -124,7 +124,9 @@ void ICalConverter::readEventProperties(
             event->setAllDay(true);
         }
     }
-    if (!hasEnd && !event->hasDuration()) {
+    // Without a start there is no end to take from it (an invalid end would
+    // hand the end over to a duration the text never gave).
+    if (!hasEnd && !event->hasDuration() && event->dtStart().isValid()) {
         event->setDtEnd(event->dtStart());
     }
 }
@@ -194,6 +196,8 @@ QSharedPointer<Todo> ICalConverter::todoFromComponent(icalcomponent *component, 
     QSharedPointer<Todo> todo(new Todo);
     fillIncidence(component, todo, cache);
     readTodoProperties(component, todo, cache);
+    // Read into its field above; kept in the store too, it would be written twice.
+    todo->removeNonYAXCustomProperty(QByteArrayLiteral("X-YAX-LIBVESK-DTRECURRENCE"));
     mCompat->adjustSummary(todo);
     todo->resetDirtyFields();
     return todo;

@@ -118,6 +118,12 @@ void ICalConverter::ruleFromIcal(const icalrecurrencetype &recurrence, Recurrenc
     rule->setFrequency(recurrence.interval);
     if (icaltime_is_null_time(recurrence.until)) {
         rule->setDuration(recurrence.count != 0 ? recurrence.count : -1);
+    } else if (recurrence.until.is_date) {
+        // A DATE end names a day of the rule's own (floating) dates; taken
+        // through UTC it would move to the day before wherever local time is
+        // ahead of UTC.
+        rule->setEndDt(
+            QDateTime(QDate(recurrence.until.year, recurrence.until.month, recurrence.until.day), QTime(0, 0)));
     } else {
         rule->setEndDt(dateTimeFromIcal(nullptr, recurrence.until, nullptr, true));
     }

@@ -6,6 +6,7 @@
 
 #include <tempora/icaltimezonecache.h>
 
+#include <cctype>
 #include <limits>
 
 namespace Tempora {
@@ -101,6 +102,37 @@ bool fitsInt(qint64 value)
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
+// Two decimal digits at position, or -1.
+int twoDigits(const QByteArray &text, int position)
+{
+    if (position + 2 > text.size() || !isdigit(uchar(text.at(position))) || !isdigit(uchar(text.at(position + 1)))) {
+        return -1;
+    }
+    return (text.at(position) - '0') * 10 + (text.at(position + 1) - '0');
+}
+
+// The zone of a fixed-offset id as the writer gives it, "UTC+hh" or
+// "UTC-hh:mm" (Qt names its offset zones so); invalid for any other text.
+// Built from the offset alone, it touches no zone file.
+QTimeZone fixedOffsetZone(const QByteArray &id)
+{
+    if (id.size() < 6 || !id.startsWith("UTC") || (id.at(3) != '+' && id.at(3) != '-')) {
+        return QTimeZone();
+    }
+    const int hours = twoDigits(id, 4);
+    int minutes = 0;
+    if (id.size() == 9 && id.at(6) == ':') {
+        minutes = twoDigits(id, 7);
+    } else if (id.size() != 6) {
+        return QTimeZone();
+    }
+    if (hours < 0 || hours > 14 || minutes < 0 || minutes > 59) {
+        return QTimeZone();
+    }
+    const int offset = (hours * 3600 + minutes * 60) * (id.at(3) == '-' ? -1 : 1);
+    return QTimeZone(offset);
+}
+
 } // namespace
 
 QTimeZone ICalConverter::zoneFromTzid(const QByteArray &tzid, const QDate &date, ICalTimeZoneCache *cache)
@@ -110,13 +142,13 @@ QTimeZone ICalConverter::zoneFromTzid(const QByteArray &tzid, const QDate &date,
     }
     if (cache) {
         const QTimeZone zone = cache->tzForTime(QDateTime(date, QTime(0, 0)), tzid);
-        if (zone.isValid()) {
-            return zone;
-        }
+        // The cache has asked the system's zones already.
+        return zone.isValid() ? zone : fixedOffsetZone(tzid);
     }
     // Never QTimeZone(tzid) directly: the id would name a file of the zone
     // database, so only ids the system lists are built.
-    return timeZoneFromId(tzid);
+    const QTimeZone system = timeZoneFromId(tzid);
+    return system.isValid() ? system : fixedOffsetZone(tzid);
 }
 
 QDateTime ICalConverter::dateTimeFromIcal(
@@ -165,7 +197,8 @@ Duration ICalConverter::durationFromIcal(const icaldurationtype &duration, bool 
     if (duration.is_neg) {
         value = -value;
     }
-    const bool fits = fitsInt(value);
+    // libical's marker of a text it could not read is no length either.
+    const bool fits = fitsInt(value) && !icaldurationtype_is_bad_duration(duration);
     if (ok) {
         *ok = fits;
     }

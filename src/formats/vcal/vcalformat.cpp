@@ -1,8 +1,24 @@
+#include <tempora/exception.h>
 #include <tempora/vcalformat.h>
 
+#include "formats/vcal/parser/vcalcontext_p.h"
+#include "formats/vcal/parser/vcalparser_p.h"
+#include "formats/vcal/parser/vobject_p.h"
 #include "formats/vcal/vcalformat_p.h"
+#include "time/logging_p.h"
+
+#include <QFile>
 
 namespace Tempora {
+
+namespace {
+
+void vcalLoadErrorHandler(const char *message)
+{
+    qCWarning(logCategory) << "Error parsing vCalendar file:" << message;
+}
+
+} // namespace
 
 VCalFormat::VCalFormat()
     : CalFormat(new VCalFormatPrivate)
@@ -23,16 +39,39 @@ const VCalFormatPrivate *VCalFormat::d_func() const
 
 bool VCalFormat::load(const QSharedPointer<Calendar> &calendar, const QString &fileName)
 {
-    Q_UNUSED(fileName);
     d_func()->calendar = calendar;
-    return false;
+    clearException();
+    // Each import parses in a context of its own, which frees its names when
+    // it ends.
+    VCalContext context;
+    VCalContextScope scope(context);
+    vcal_set_error_handler(vcalLoadErrorHandler);
+    VObject *vcal = vcal_parse_file_name(QFile::encodeName(fileName).constData());
+    vcal_set_error_handler(nullptr);
+    if (!vcal) {
+        setException(new Exception(Exception::UnknownFormat));
+        return false;
+    }
+    populateAndFree(vcal, false);
+    return true;
 }
 
-bool VCalFormat::save(const QSharedPointer<Calendar> &calendar, const QString &fileName)
+bool VCalFormat::fromRawString(
+    const QSharedPointer<Calendar> &calendar, const QByteArray &string, bool deleted, const QString &notebook)
 {
-    Q_UNUSED(calendar);
-    Q_UNUSED(fileName);
-    return false;
+    Q_UNUSED(notebook);
+    d_func()->calendar = calendar;
+    if (string.isEmpty()) {
+        return false;
+    }
+    VCalContext context;
+    VCalContextScope scope(context);
+    VObject *vcal = vcal_parse_memory(string.constData(), std::size_t(string.size()));
+    if (!vcal) {
+        return false;
+    }
+    populateAndFree(vcal, deleted);
+    return true;
 }
 
 bool VCalFormat::fromString(
@@ -41,13 +80,11 @@ bool VCalFormat::fromString(
     return fromRawString(calendar, string.toUtf8(), deleted, notebook);
 }
 
-bool VCalFormat::fromRawString(
-    const QSharedPointer<Calendar> &calendar, const QByteArray &string, bool deleted, const QString &notebook)
+bool VCalFormat::save(const QSharedPointer<Calendar> &calendar, const QString &fileName)
 {
-    Q_UNUSED(string);
-    Q_UNUSED(deleted);
-    Q_UNUSED(notebook);
-    d_func()->calendar = calendar;
+    Q_UNUSED(calendar);
+    Q_UNUSED(fileName);
+    qCWarning(logCategory) << "Saving VCAL is not supported";
     return false;
 }
 
@@ -56,99 +93,7 @@ QString VCalFormat::toString(const QSharedPointer<Calendar> &calendar, const QSt
     Q_UNUSED(calendar);
     Q_UNUSED(notebook);
     Q_UNUSED(deleted);
-    return QString();
-}
-
-void VCalFormat::populate(VObject *vcal, bool deleted, const QString &notebook)
-{
-    Q_UNUSED(vcal);
-    Q_UNUSED(deleted);
-    Q_UNUSED(notebook);
-}
-
-QSharedPointer<Event> VCalFormat::VEventToEvent(VObject *vevent)
-{
-    Q_UNUSED(vevent);
-    return QSharedPointer<Event>();
-}
-
-QSharedPointer<Todo> VCalFormat::VTodoToEvent(VObject *vtodo)
-{
-    Q_UNUSED(vtodo);
-    return QSharedPointer<Todo>();
-}
-
-QDateTime VCalFormat::ISOToQDateTime(const QString &dtStr)
-{
-    Q_UNUSED(dtStr);
-    return QDateTime();
-}
-
-QDate VCalFormat::ISOToQDate(const QString &dtStr)
-{
-    Q_UNUSED(dtStr);
-    return QDate();
-}
-
-QString VCalFormat::qDateToISO(const QDate &date)
-{
-    Q_UNUSED(date);
-    return QString();
-}
-
-QString VCalFormat::qDateTimeToISO(const QDateTime &date, bool zulu)
-{
-    Q_UNUSED(date);
-    Q_UNUSED(zulu);
-    return QString();
-}
-
-Attendee::PartStat VCalFormat::readStatus(const char *s) const
-{
-    Q_UNUSED(s);
-    return Attendee::NeedsAction;
-}
-
-QByteArray VCalFormat::writeStatus(Attendee::PartStat status) const
-{
-    Q_UNUSED(status);
-    return QByteArray();
-}
-
-int VCalFormat::numFromDay(const QString &day)
-{
-    Q_UNUSED(day);
-    return -1;
-}
-
-bool VCalFormat::parseTZOffsetISO8601(const QString &s, int &result)
-{
-    Q_UNUSED(s);
-    result = 0;
-    return false;
-}
-
-void VCalFormat::readCustomProperties(VObject *o, const QSharedPointer<Incidence> &i)
-{
-    Q_UNUSED(o);
-    Q_UNUSED(i);
-}
-
-void VCalFormat::writeCustomProperties(VObject *o, const QSharedPointer<Incidence> &i)
-{
-    Q_UNUSED(o);
-    Q_UNUSED(i);
-}
-
-QString VCalFormat::parseTZ(const QByteArray &timezone) const
-{
-    Q_UNUSED(timezone);
-    return QString();
-}
-
-QString VCalFormat::parseDst(QByteArray &timezone) const
-{
-    Q_UNUSED(timezone);
+    qCWarning(logCategory) << "Exporting into VCAL is not supported";
     return QString();
 }
 

@@ -6,6 +6,7 @@
 #include "formats/vcal/parser/vobject_p.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Tempora {
 
@@ -90,6 +91,30 @@ bool isParameterValueStart(int c)
     return c >= 0x20 && c != 0x7F && !isNameDelimiter(c);
 }
 
+// Ends a parameter value, which may hold blanks ("STATUS=NEEDS ACTION").
+bool endsParameterValue(int c)
+{
+    return c == EOF || c == ';' || c == ':' || c == '=' || c == 0x7F || (c < 0x20 && c != '\t');
+}
+
+// A parameter value up to the next separator or line end, without the
+// blanks at its end.
+char *readParameterValue()
+{
+    vcal_token_clear();
+    while (!endsParameterValue(vcal_lexer_peek())) {
+        vcal_token_append(vcal_lexer_get());
+    }
+    char *text = vcal_token_copy();
+    if (text) {
+        std::size_t length = std::strlen(text);
+        while (length > 0 && isBlank(static_cast<unsigned char>(text[length - 1]))) {
+            text[--length] = '\0';
+        }
+    }
+    return text;
+}
+
 int objectToken(const char *name, bool begin)
 {
     if (strtab_equal(name, "vcard")) {
@@ -142,7 +167,11 @@ int lexNormal(char **text)
             break;
         }
         vcal_lexer_put_back(c);
-        if (!isAsciiLetter(c) && !(parameterValue && isParameterValueStart(c))) {
+        if (parameterValue && isParameterValueStart(c)) {
+            *text = readParameterValue();
+            return VCalTokenId;
+        }
+        if (!isAsciiLetter(c)) {
             return VCalEndOfInput;
         }
         vcal_token_clear();
