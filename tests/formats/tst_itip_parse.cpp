@@ -11,6 +11,7 @@
 #include <tempora/icalformat.h>
 #include <tempora/journal.h>
 #include <tempora/memorycalendar.h>
+#include <tempora/recurrence.h>
 #include <tempora/schedulemessage.h>
 #include <tempora/todo.h>
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void everyMethodBothWays_data();
     void everyMethodBothWays();
     void otherTypesBothWays();
+    void zonedRecurrenceBothWays();
     void unreadable_data();
     void unreadable();
     void unknownMethod();
@@ -182,6 +184,28 @@ void ITipParseTest::otherTypesBothWays()
         QCOMPARE(message->event()->uid(), incidence->uid());
         QCOMPARE(message->method(), iTIPPublish);
     }
+}
+
+void ITipParseTest::zonedRecurrenceBothWays()
+{
+    const QTimeZone berlin("Europe/Berlin");
+    QSharedPointer<Event> weekly = meeting();
+    weekly->setDtStart(QDateTime(QDate(2024, 3, 5), QTime(9, 0), berlin));
+    weekly->setDtEnd(QDateTime(QDate(2024, 3, 5), QTime(10, 0), berlin));
+    weekly->recurrence()->setWeekly(1);
+    weekly->recurrence()->setDuration(10);
+
+    LogCapture log;
+    ICalFormat format;
+    const QSharedPointer<ScheduleMessage> message = format.parseScheduleMessage(
+        QSharedPointer<MemoryCalendar>::create(QTimeZone::utc()), format.createScheduleMessage(weekly, iTIPRequest));
+    QVERIFY(message);
+    const QSharedPointer<Event> event = message->event().dynamicCast<Event>();
+    QVERIFY(event);
+    QCOMPARE(event->dtStart(), weekly->dtStart());
+    QCOMPARE(event->dtStart().timeZone().id(), QByteArray("Europe/Berlin"));
+    QVERIFY(event->recurs());
+    QCOMPARE(event->recurrence()->duration(), 10);
 }
 
 void ITipParseTest::unreadable_data()
