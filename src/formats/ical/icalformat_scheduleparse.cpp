@@ -70,7 +70,8 @@ iTIPMethod messageMethod(icalproperty *methodProperty)
 }
 
 // The stored counterpart written into a VCALENDAR of the calendar, for the
-// classifier; null when the calendar holds no event or to-do of that uid.
+// classifier; null when the calendar holds nothing of that uid. A journal
+// is not written: its shell stays empty, and the message unclassified.
 ComponentPtr storedCounterpart(ICalConverter &converter, const QSharedPointer<Calendar> &calendar, const QString &uid)
 {
     const QSharedPointer<Incidence> stored = calendar ? calendar->incidence(uid, QDateTime()) : nullptr;
