@@ -114,6 +114,7 @@ private Q_SLOTS:
     void classification_data();
     void classification();
     void classifiedOnceStored();
+    void storedTodoAndJournal();
     void stampsOfEveryKindSurvive_data();
     void stampsOfEveryKindSurvive();
     void restrictionViolations();
@@ -305,6 +306,37 @@ void ITipParseTest::classifiedOnceStored()
     stored->setLastModified(QDateTime::currentDateTimeUtc().addDays(-1));
     calendar->addEvent(stored);
     QCOMPARE(format.parseScheduleMessage(calendar, text)->status(), ScheduleMessage::RequestUpdate);
+}
+
+void ITipParseTest::storedTodoAndJournal()
+{
+    // A to-do is classified against the stored to-do; a stored journal is
+    // not written for the classifier, so a message of its uid stays Unknown.
+    const QDateTime yesterday = QDateTime::currentDateTimeUtc().addDays(-1);
+    QSharedPointer<Todo> todo(new Todo);
+    todo->setUid(QStringLiteral("todo-1"));
+    todo->setDtDue(utcAt(6, 17));
+    todo->setLastModified(yesterday);
+    QSharedPointer<Journal> journal(new Journal);
+    journal->setUid(QStringLiteral("journal-1"));
+    journal->setDtStart(utcAt(6, 8));
+    journal->setLastModified(yesterday);
+    const CalendarPtr calendar(new MemoryCalendar(QTimeZone::utc()));
+    calendar->addTodo(todo);
+    calendar->addJournal(journal);
+
+    LogCapture log;
+    ICalFormat format;
+    QSharedPointer<Todo> updatedTodo(todo->clone());
+    updatedTodo->setRevision(1);
+    QCOMPARE(format.parseScheduleMessage(calendar, format.createScheduleMessage(updatedTodo, iTIPRequest))->status(),
+        ScheduleMessage::RequestUpdate);
+    QSharedPointer<Journal> updatedJournal(journal->clone());
+    updatedJournal->setRevision(1);
+    const QSharedPointer<ScheduleMessage> ofJournal
+        = format.parseScheduleMessage(calendar, format.createScheduleMessage(updatedJournal, iTIPPublish));
+    QVERIFY(ofJournal);
+    QCOMPARE(ofJournal->status(), ScheduleMessage::Unknown);
 }
 
 void ITipParseTest::stampsOfEveryKindSurvive_data()
