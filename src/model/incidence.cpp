@@ -17,6 +17,24 @@ IncidencePrivate::IncidencePrivate(const IncidencePrivate &other)
 
 IncidencePrivate::~IncidencePrivate() = default;
 
+namespace {
+
+// A derived class may name the protected record pointer of its base.
+struct RecordAccess : Incidence
+{
+    static const IncidenceBasePrivate *recordOf(const Incidence &incidence)
+    {
+        return incidence.*(&RecordAccess::d_ptr);
+    }
+};
+
+} // namespace
+
+const IncidencePrivate &IncidencePrivate::of(const Incidence &incidence)
+{
+    return *static_cast<const IncidencePrivate *>(RecordAccess::recordOf(incidence));
+}
+
 void IncidencePrivate::copyValuesFrom(const IncidencePrivate &other)
 {
     mCreated = other.mCreated;
@@ -185,7 +203,7 @@ void Incidence::recreate()
 void Incidence::setCreated(const QDateTime &created)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mLocalOnly) {
+    if (isReadOnly() || d->mLocalOnly) {
         return;
     }
     UpdateGroup group(this);
@@ -201,7 +219,7 @@ QDateTime Incidence::created() const
 void Incidence::setRevision(int revision)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mLocalOnly) {
+    if (isReadOnly() || d->mLocalOnly) {
         return;
     }
     UpdateGroup group(this);
@@ -223,7 +241,7 @@ void Incidence::setLastModified(const QDateTime &lm)
 
 void Incidence::setLocalOnly(bool localOnly)
 {
-    if (!mReadOnly) {
+    if (!isReadOnly()) {
         d_func()->mLocalOnly = localOnly;
     }
 }
@@ -259,7 +277,7 @@ void Incidence::setDtStart(const QDateTime &dtStart)
 void Incidence::setAllDay(bool allDay)
 {
     Q_D(Incidence);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);

@@ -27,7 +27,7 @@ template<typename T> QVariantList toVariantList(const QVector<T> &values)
 
 void Incidence::addAttachment(const Attachment &attachment)
 {
-    if (mReadOnly || attachment.isEmpty()) {
+    if (isReadOnly() || attachment.isEmpty()) {
         return;
     }
     UpdateGroup group(this);

@@ -21,6 +21,10 @@ public:
     // Copies every field but the alarms and the recurrence.
     void copyValuesFrom(const IncidencePrivate &other);
 
+    // The record of any incidence, for building one type of incidence from
+    // another (an event from a to-do).
+    static const IncidencePrivate &of(const Incidence &incidence);
+
     // Whether the concrete type accepts the status; only StatusNone here.
     virtual bool acceptsStatus(Incidence::Status status) const;
 

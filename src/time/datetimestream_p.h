@@ -29,14 +29,14 @@ void deserializeDateTimeList(QDataStream &in, QList<QDateTime> &list);
 // does not know the id. Input text never reaches the zone database unchecked.
 QTimeZone timeZoneFromId(const QByteArray &id);
 
-// The fixed-offset zone of an id such as "UTC+01" or "UTC-04:30" (Qt does
-// not list every such id as available), or an invalid zone.
-QTimeZone fixedZoneFromId(const QByteArray &id);
-
 // Offsets from UTC beyond a day are never real; from a damaged stream they
 // would only make Qt's own date arithmetic overflow.
 constexpr qint32 MaxOffsetSeconds = 86400;
 bool isPlausibleOffset(qint32 offset);
+
+// The fixed-offset zone of an id such as "UTC+01" or "UTC-04:30" (Qt does
+// not list every such id as available), or an invalid zone.
+QTimeZone fixedZoneFromId(const QByteArray &id);
 
 } // namespace Tempora
 

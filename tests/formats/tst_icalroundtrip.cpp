@@ -69,8 +69,9 @@ void addPeople(Incidence &incidence)
     Attendee chair(QStringLiteral("Chair, The"), QStringLiteral("chair@example.com"), true, Attendee::Accepted,
         Attendee::Chair, QStringLiteral("attendee-uid-1"));
     chair.setCuType(Attendee::Room);
-    chair.setDelegate(QStringLiteral("mailto:delegate@example.com"));
+    chair.setDelegate(QStringLiteral("mailto:jürgen@example.com"));
     chair.setDelegator(QStringLiteral("mailto:delegator@example.com"));
+    chair.setCustomProperty("X-ROOM-SEAT", QStringLiteral("12; window"));
     incidence.addAttendee(chair);
     const QVector<Attendee::PartStat> statuses { Attendee::NeedsAction, Attendee::Declined, Attendee::Tentative,
         Attendee::Delegated, Attendee::Completed, Attendee::InProcess };
@@ -116,6 +117,8 @@ void addCustom(Incidence &incidence)
         "X-QUOTED", QStringLiteral("value"), QStringLiteral("X-A=\"semi;colon\";X-B=\"with: colon, comma\";X-C=plain"));
     incidence.setNonYAXCustomProperty("X-ESCAPED", QStringLiteral("v"), QStringLiteral("X-Q=say ^'hi^' ^^ caret"));
     incidence.setCustomProperty("APP", "KEY", QStringLiteral("own value"));
+    incidence.setNonYAXCustomProperty("X-MULTI", QStringLiteral("line one\nline two; with, marks \\ and ✓"));
+    incidence.setCustomProperty("VOLATILE-APP", "STATE", QStringLiteral("memory only"));
 }
 
 void addAttachments(Incidence &incidence)
@@ -198,14 +201,11 @@ void addRecurrence(Incidence &incidence, Zone zone, bool allDay)
     }
     recurrence->addExDateTime(at(QDate(2024, 3, 19), QTime(9, 0), zone));
     recurrence->addRDateTime(at(QDate(2024, 4, 1), QTime(14, 30), zone));
-    if (zone == Zone::Utc || zone == Zone::Floating) {
-        // A period's times are written without TZID, so only UTC and
-        // floating ones come back as they were.
-        recurrence->addRDateTimePeriod(
-            Period(at(QDate(2024, 4, 2), QTime(9, 0), zone), at(QDate(2024, 4, 2), QTime(11, 0), zone)));
-        recurrence->addRDateTimePeriod(
-            Period(at(QDate(2024, 4, 3), QTime(9, 0), zone), Duration(5400, Duration::Seconds)));
-    }
+    // A period is written under its start's TZID, which the reader applies
+    // to both ends.
+    recurrence->addRDateTimePeriod(
+        Period(at(QDate(2024, 4, 2), QTime(9, 0), zone), at(QDate(2024, 4, 2), QTime(11, 0), zone)));
+    recurrence->addRDateTimePeriod(Period(at(QDate(2024, 4, 3), QTime(9, 0), zone), Duration(5400, Duration::Seconds)));
 }
 
 void fill(Incidence &incidence, Zone zone, bool allDay, bool recurs)
@@ -446,6 +446,8 @@ void ICalRoundTripTest::incidences()
     QCOMPARE(second, first);
     explainDifferences(*read, *incidence);
     QVERIFY(read->dirtyFields().isEmpty());
+    // Volatile properties live in memory only.
+    QVERIFY(!first.contains(QLatin1String("X-YAX-VOLATILE")));
     QVERIFY(*read == *incidence);
 }
 

@@ -156,10 +156,11 @@ void ICalWriterPeopleTest::attendee_data()
                              "DELEGATED-TO=\"mailto:b@example.com\";"
                              "DELEGATED-FROM=\"mailto:c@example.com\":mailto:a@example.com");
     Attendee nameless(QString(), address, false, Attendee::NeedsAction, Attendee::ReqParticipant, QStringLiteral("u1"));
-    nameless.setCustomProperty("X-OWN", QStringLiteral("not written"));
-    QTest::newRow("no name, own properties left out")
+    nameless.setCustomProperty("X-OWN", QStringLiteral("kept"));
+    QTest::newRow("no name, own properties as X parameters")
         << nameless
-        << QStringLiteral("ATTENDEE;RSVP=FALSE;PARTSTAT=NEEDS-ACTION;ROLE=REQ-PARTICIPANT;CUTYPE=INDIVIDUAL") + uid;
+        << QStringLiteral("ATTENDEE;RSVP=FALSE;PARTSTAT=NEEDS-ACTION;ROLE=REQ-PARTICIPANT;CUTYPE=INDIVIDUAL;X-UID=u1;"
+                          "X-OWN=kept:mailto:a@example.com");
 }
 
 void ICalWriterPeopleTest::attendee()

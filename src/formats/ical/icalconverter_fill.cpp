@@ -71,19 +71,6 @@ template<> struct CalendarOperations<Journal>
     static bool remove(Calendar &c, const QSharedPointer<Journal> &journal) { return c.deleteJournal(journal); }
 };
 
-QString xText(icalproperty *property)
-{
-    const char *x = icalproperty_get_x(property);
-    if (x && *x) {
-        return QString::fromUtf8(x);
-    }
-    icalvalue *value = icalproperty_get_value(property);
-    if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE) {
-        return QString::fromUtf8(icalvalue_get_text(value));
-    }
-    return QString::fromUtf8(x);
-}
-
 // The value of the library's implementation-version properties (the last
 // one wins); they are removed from the component.
 QString takeImplementationVersion(icalcomponent *calendar)
@@ -97,7 +84,7 @@ QString takeImplementationVersion(icalcomponent *calendar)
     }
     QString version;
     for (icalproperty *property : found) {
-        version = xText(property);
+        version = ICalConverter::xPropertyValue(property);
         icalcomponent_remove_property(calendar, property);
         icalproperty_free(property);
     }

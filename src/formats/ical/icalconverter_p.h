@@ -146,6 +146,9 @@ public:
     // A length that a 32-bit count cannot hold gives 0 seconds and sets *ok
     // (may be null) to false.
     static Duration durationFromIcal(const icaldurationtype &duration, bool *ok = nullptr);
+    // The value of an X property: its extension text, a TEXT value, or the
+    // value as libical prints it.
+    static QString xPropertyValue(icalproperty *property);
     // The component's X properties, into the store.
     static void customPropertiesFromComponent(icalcomponent *component, CustomProperties *properties);
     // The text of every X-LIC-ERROR property, each followed by a line feed.

@@ -124,7 +124,9 @@ void ICalConverter::readEventProperties(
             event->setAllDay(true);
         }
     }
-    if (!hasEnd && !event->hasDuration()) {
+    // Without a start there is no end to take from it (an invalid end would
+    // hand the end over to a duration the text never gave).
+    if (!hasEnd && !event->hasDuration() && event->dtStart().isValid()) {
         event->setDtEnd(event->dtStart());
     }
 }

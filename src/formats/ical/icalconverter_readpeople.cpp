@@ -127,7 +127,7 @@ QString textParameter(icalproperty *property, const char *name)
 void setAttachmentParameters(icalproperty *property, Attachment &attachment)
 {
     if (icalparameter *type = icalproperty_get_first_parameter(property, ICAL_FMTTYPE_PARAMETER)) {
-        attachment.setMimeType(QString::fromLatin1(icalparameter_get_fmttype(type)));
+        attachment.setMimeType(QString::fromUtf8(icalparameter_get_fmttype(type)));
     }
     if (icalparameter *name = icalproperty_get_first_parameter(property, ICAL_FILENAME_PARAMETER)) {
         attachment.setLabel(QString::fromUtf8(icalparameter_get_filename(name)));
@@ -301,11 +301,13 @@ Attendee ICalConverter::attendeeFromProperty(icalproperty *property)
         roleFromParameter(property), uid);
     attendee.setCuType(cuTypeFromParameter(property));
     attendee.customProperties().setCustomProperties(custom);
+    // UTF-8 as the writer gives them: read as Latin-1, any address beyond
+    // ASCII would change on every round trip.
     if (icalparameter *to = icalproperty_get_first_parameter(property, ICAL_DELEGATEDTO_PARAMETER)) {
-        attendee.setDelegate(QString::fromLatin1(icalparameter_get_delegatedto(to)));
+        attendee.setDelegate(QString::fromUtf8(icalparameter_get_delegatedto(to)));
     }
     if (icalparameter *from = icalproperty_get_first_parameter(property, ICAL_DELEGATEDFROM_PARAMETER)) {
-        attendee.setDelegator(QString::fromLatin1(icalparameter_get_delegatedfrom(from)));
+        attendee.setDelegator(QString::fromUtf8(icalparameter_get_delegatedfrom(from)));
     }
     return attendee;
 }

@@ -53,24 +53,6 @@ QString fallbackUid(icalcomponent *component)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// The value of an X property: its extension text, a TEXT value, or the
-// value as libical prints it.
-QString xPropertyValue(icalproperty *property)
-{
-    const char *x = icalproperty_get_x(property);
-    if (x && *x) {
-        return textOf(x);
-    }
-    icalvalue *value = icalproperty_get_value(property);
-    if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE) {
-        const char *text = icalvalue_get_text(value);
-        if (text && *text) {
-            return textOf(text);
-        }
-    }
-    return textOf(icalproperty_get_value_as_string(property));
-}
-
 QVector<CustomPropertyParameter> parametersOf(icalproperty *property)
 {
     QVector<CustomPropertyParameter> parameters;
@@ -225,6 +207,22 @@ template<typename Setter> void setIfValid(const QDateTime &value, Setter setter)
 }
 
 } // namespace
+
+QString ICalConverter::xPropertyValue(icalproperty *property)
+{
+    const char *x = icalproperty_get_x(property);
+    if (x && *x) {
+        return textOf(x);
+    }
+    icalvalue *value = icalproperty_get_value(property);
+    if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE) {
+        const char *text = icalvalue_get_text(value);
+        if (text && *text) {
+            return textOf(text);
+        }
+    }
+    return textOf(icalproperty_get_value_as_string(property));
+}
 
 void ICalConverter::customPropertiesFromComponent(icalcomponent *component, CustomProperties *properties)
 {

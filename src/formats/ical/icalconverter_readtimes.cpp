@@ -197,7 +197,8 @@ Duration ICalConverter::durationFromIcal(const icaldurationtype &duration, bool 
     if (duration.is_neg) {
         value = -value;
     }
-    const bool fits = fitsInt(value);
+    // libical's marker of a text it could not read is no length either.
+    const bool fits = fitsInt(value) && !icaldurationtype_is_bad_duration(duration);
     if (ok) {
         *ok = fits;
     }

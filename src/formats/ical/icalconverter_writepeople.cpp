@@ -4,6 +4,7 @@
 #include "formats/ical/icalconverter_p.h"
 
 #include "formats/ical/icalwriting_p.h"
+#include "model/customproperties_p.h"
 
 #include "time/logging_p.h"
 
@@ -163,6 +164,19 @@ icalproperty *newTrigger(const Alarm &alarm)
     return property;
 }
 
+// The X parameters the attendee was read with, which the reader keeps as
+// its custom properties; without them a file's attendees would lose them
+// on the next save.
+void addAttendeeParameters(icalproperty *property, const Attendee &attendee)
+{
+    const QMap<QByteArray, QString> parameters = attendee.customProperties().customProperties();
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        if (it.key() != "X-UID" && !isVolatileCustomPropertyName(it.key())) {
+            addXParameter(property, it.key().constData(), rawValue(it.value()));
+        }
+    }
+}
+
 } // namespace
 
 icalproperty *ICalConverter::organizerToProperty(const Person &organizer)
@@ -196,6 +210,7 @@ icalproperty *ICalConverter::attendeeToProperty(const Attendee &attendee)
     if (!uid.isEmpty()) {
         addXParameter(property, "X-UID", uid.toUtf8());
     }
+    addAttendeeParameters(property, attendee);
     if (!attendee.delegate().isEmpty()) {
         icalproperty_add_parameter(property, icalparameter_new_delegatedto(attendee.delegate().toUtf8().constData()));
     }
