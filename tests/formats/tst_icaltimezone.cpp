@@ -193,7 +193,11 @@ void ICalTimeZoneTest::yearlyRule()
     QVERIFY(ok);
     QCOMPARE(result.utcOffset, 7200);
     const QDateTime horizon = IcalTimeZones::transitionHorizon();
-    const int years = horizon.date().year() - 1981 + (horizon.date().month() > 3 ? 1 : 0);
+    int years = 0;
+    for (int year = 1981; year <= horizon.date().year(); ++year) {
+        const QDate lastDay(year, 3, 31);
+        years += QDateTime(lastDay.addDays(-(lastDay.dayOfWeek() % 7)), QTime(1, 0), Qt::UTC) <= horizon ? 1 : 0;
+    }
     QCOMPARE(result.transitions.size(), years);
     QCOMPARE(result.transitions.first(), utc(1981, 3, 29, 1));
     QCOMPARE(result.transitions.at(1), utc(1982, 3, 28, 1));
