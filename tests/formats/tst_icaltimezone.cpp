@@ -124,6 +124,8 @@ private Q_SLOTS:
     void endedRuleAddsNoTransition();
     void endlessRuleOnlyWhileKept();
     void oneHistoricalChange();
+    void currentStandardPhaseLast_data();
+    void currentStandardPhaseLast();
     void textAndLibicalZone();
     void invalidZone();
     void earliestDates();
@@ -191,7 +193,11 @@ void ICalTimeZoneTest::yearlyRule()
     QVERIFY(ok);
     QCOMPARE(result.utcOffset, 7200);
     const QDateTime horizon = IcalTimeZones::transitionHorizon();
-    const int years = horizon.date().year() - 1981 + (horizon.date().month() > 3 ? 1 : 0);
+    int years = 0;
+    for (int year = 1981; year <= horizon.date().year(); ++year) {
+        const QDate lastDay(year, 3, 31);
+        years += QDateTime(lastDay.addDays(-(lastDay.dayOfWeek() % 7)), QTime(1, 0), Qt::UTC) <= horizon ? 1 : 0;
+    }
     QCOMPARE(result.transitions.size(), years);
     QCOMPARE(result.transitions.first(), utc(1981, 3, 29, 1));
     QCOMPARE(result.transitions.at(1), utc(1982, 3, 28, 1));
@@ -522,6 +528,26 @@ void ICalTimeZoneTest::oneHistoricalChange()
     const IcalTimeZonePtr written(ICalTimeZoneParser::icaltimezoneFromQTimeZone(pyongyang, earliest));
     QCOMPARE(icalUtcOffset(written.get(), utc(2017, 6, 1)), 30600);
     QCOMPARE(icalUtcOffset(written.get(), utc(2019, 6, 1)), 32400);
+}
+
+void ICalTimeZoneTest::currentStandardPhaseLast_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("Moscow, +04 from 2011 to 2014") << QByteArray("Europe/Moscow");
+    QTest::newRow("Almaty, +05 since 2024") << QByteArray("Asia/Almaty");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+}
+
+// Components come in order of their last change, so a reader that keeps the
+// offset of the last STANDARD component has the zone's present one.
+void ICalTimeZoneTest::currentStandardPhaseLast()
+{
+    QFETCH(QByteArray, id);
+    const QTimeZone zone(id);
+    const IcalComponentPtr vtimezone(ICalTimeZoneParser::icalcomponentFromQTimeZone(zone, QDateTime()));
+    icalproperty_set_tzid(icalcomponent_get_first_property(vtimezone.get(), ICAL_TZID_PROPERTY), "Producer Zone");
+    const ICalTimeZone parsed = ICalTimeZoneParser::parseTimeZone(vtimezone.get());
+    QCOMPARE(parsed.standard.utcOffset, zone.standardTimeOffset(QDateTime::currentDateTimeUtc()));
 }
 
 void ICalTimeZoneTest::textAndLibicalZone()
