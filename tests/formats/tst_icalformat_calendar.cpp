@@ -39,6 +39,7 @@ private Q_SLOTS:
     void loadPutsIncidencesIntoFileNotebook();
     void writtenZones_data();
     void writtenZones();
+    void floatingTimesCountForSystemZone();
     void rawStringWithZone();
     void readIncidencePrefersEvent();
     void incidenceFromText();
@@ -156,21 +157,6 @@ QMap<QString, QSharedPointer<Incidence>> byIdentity(const QSharedPointer<Calenda
     }
     return found;
 }
-
-// Until VTIMEZONEs can be written, the zone tests have nothing to look at.
-bool writesTimeZones()
-{
-    icalcomponent *vtimezone = ICalTimeZoneParser::icalcomponentFromQTimeZone(QTimeZone("Europe/Berlin"), QDateTime());
-    if (vtimezone) {
-        icalcomponent_free(vtimezone);
-    }
-    return vtimezone;
-}
-
-#define REQUIRE_TIME_ZONE_WRITING()                                                                                    \
-    if (!writesTimeZones()) {                                                                                          \
-        QSKIP("VTIMEZONE writing is not available");                                                                   \
-    }
 
 int count(const QString &text, const QString &line)
 {
@@ -362,7 +348,6 @@ void ICalFormatCalendarTest::writtenZones_data()
 
 void ICalFormatCalendarTest::writtenZones()
 {
-    REQUIRE_TIME_ZONE_WRITING();
     QFETCH(QByteArray, deletedZone);
     QFETCH(bool, liveInBerlin);
     const QSharedPointer<MemoryCalendar> calendar = newCalendar();
@@ -381,9 +366,30 @@ void ICalFormatCalendarTest::writtenZones()
     QCOMPARE(count(text, QStringLiteral("TZID:Europe/Berlin")), 1);
 }
 
+// Floating times need no VTIMEZONE, yet count for the system zone's when
+// that zone is written: its history reaches back to the earliest of them.
+void ICalFormatCalendarTest::floatingTimesCountForSystemZone()
+{
+    const QTimeZone helsinki("Europe/Helsinki");
+    QCOMPARE(QTimeZone::systemTimeZone(), helsinki);
+    const QSharedPointer<MemoryCalendar> calendar = newCalendar();
+    const QSharedPointer<Event> floating = storedEvent(QStringLiteral("floating"), 0, QString());
+    const QDateTime early(QDate(2001, 6, 1), QTime(9, 0), Qt::LocalTime);
+    floating->setDtStart(early);
+    calendar->addEvent(floating);
+    const QSharedPointer<Event> zoned = storedEvent(QStringLiteral("zoned"), 0, QString());
+    zoned->setDtStart(QDateTime(QDate(2024, 3, 5), QTime(9, 0), helsinki));
+    calendar->addEvent(zoned);
+    ICalFormat format;
+    const QString text = format.toString(calendar);
+    QCOMPARE(count(text, QStringLiteral("BEGIN:VTIMEZONE")), 1);
+    QVERIFY(text.contains(QString::fromUtf8(ICalTimeZoneParser::vcaltimezoneFromQTimeZone(helsinki, early))));
+    QVERIFY(
+        !text.contains(QString::fromUtf8(ICalTimeZoneParser::vcaltimezoneFromQTimeZone(helsinki, zoned->dtStart()))));
+}
+
 void ICalFormatCalendarTest::rawStringWithZone()
 {
-    REQUIRE_TIME_ZONE_WRITING();
     ICalFormat format;
     const QString text = format.toString(recurringMeeting());
     QVERIFY(text.startsWith(QLatin1String("BEGIN:VEVENT\r\n")));

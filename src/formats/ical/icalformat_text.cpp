@@ -189,7 +189,7 @@ public:
                 continue;
             }
             appendPrinted(&mBody, (mConverter.*write)(incidence, &mUsedZones));
-            ICalTimeZoneParser::updateTzEarliestDate(incidence, &mEarliest);
+            noteEarliest(incidence);
         }
     }
 
@@ -197,6 +197,7 @@ public:
     // calendar listed no incidence at all, of the zones it collected.
     void addTimeZones()
     {
+        addEarliestLocal();
         if (!mFetchedAny) {
             mUsedZones = mCalendar->timeZones();
         }
@@ -207,6 +208,45 @@ public:
     const QByteArray &body() const { return mBody; }
 
 private:
+    // An incidence whose times are all local (floating) counts only for the
+    // system zone. Asking each local time for its zone builds the system zone
+    // every time, so these are gathered apart and counted once at the end.
+    static bool isLocalOnly(const Incidence &incidence)
+    {
+        const QDateTime start = incidence.dtStart();
+        if (!start.isValid() || start.timeSpec() != Qt::LocalTime) {
+            return false;
+        }
+        for (const auto role : { IncidenceBase::RoleStartTimeZone, IncidenceBase::RoleEndTimeZone }) {
+            const QDateTime dateTime = incidence.dateTime(role);
+            if (dateTime.isValid() && dateTime.timeSpec() != Qt::LocalTime) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void noteEarliest(const QSharedPointer<Incidence> &incidence)
+    {
+        if (!isLocalOnly(*incidence)) {
+            ICalTimeZoneParser::updateTzEarliestDate(incidence, &mEarliest);
+        } else if (!mEarliestLocal.isValid() || incidence->dtStart() < mEarliestLocal) {
+            mEarliestLocal = incidence->dtStart();
+        }
+    }
+
+    void addEarliestLocal()
+    {
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        if (!mEarliestLocal.isValid() || system == QTimeZone::utc()) {
+            return;
+        }
+        const auto entry = mEarliest.constFind(system);
+        if (entry == mEarliest.cend() || !entry->isValid() || mEarliestLocal < *entry) {
+            mEarliest.insert(system, mEarliestLocal);
+        }
+    }
+
     bool inNotebook(const QSharedPointer<Incidence> &incidence) const
     {
         if (mNotebook.isEmpty()) {
@@ -224,6 +264,7 @@ private:
     bool mFetchedAny = false;
     QVector<QTimeZone> mUsedZones;
     QHash<QTimeZone, QDateTime> mEarliest;
+    QDateTime mEarliestLocal;
 };
 
 } // namespace
