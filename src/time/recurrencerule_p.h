@@ -156,8 +156,12 @@ public:
     // positive value it stands for).
     bool combineWith(const DateTimeFields &other);
     // Appends the wall-clock times this record describes, unsorted; a record
-    // without hour, minute, second or year describes none.
-    void expandLocal(PeriodType period, QVector<qint64> &locals) const;
+    // without hour, minute, second or year describes none. Returns the number
+    // of candidate dates examined.
+    int expandLocal(PeriodType period, QVector<qint64> &locals) const;
+    // False when no date or time can satisfy the record (31 April, month 13,
+    // hour 24): such a record never yields or matches anything.
+    bool canMatch() const;
     // The wall-clock start of the period this record describes; false when
     // the record describes no date the engine works with.
     bool periodStartLocal(PeriodType period, qint64 *local) const;
@@ -219,6 +223,13 @@ public:
     static constexpr int MaxCollected = 1 << 20;
     // The most intervals recursOn walks through within one day (a day of seconds).
     static constexpr int MaxDayIntervals = 100000;
+    // The most units of expansion work one walk (or the count cache) does:
+    // a constraint combined with an interval, a candidate date examined or a
+    // BYSETPOS position applied each cost one, an occurrence found (resolved,
+    // sorted, later turned into a date-time) OccurrenceCost. The interval
+    // limits alone would let a rule of many constraints take seconds per query.
+    static constexpr qint64 MaxEvaluations = 1 << 21;
+    static constexpr qint64 OccurrenceCost = 12;
 
     // One period of the rule: its record and its first instant.
     struct Interval
@@ -267,7 +278,13 @@ public:
     Interval periodInterval(const QDate &periodStart, qint64 periods) const;
     void advance(Interval &interval, qint64 periods) const;
     // The occurrences of one interval, ascending and unique, BYSETPOS applied.
-    void expandInterval(const Interval &interval, QVector<Occurrence> &result) const;
+    // False, with result empty, when the work budget ran out before the
+    // interval was complete: the walk must then stop without an answer.
+    bool expandInterval(const Interval &interval, QVector<Occurrence> &result) const;
+    // Gives the walk that begins a fresh budget of MaxEvaluations.
+    void resetBudget() const { budget = MaxEvaluations; }
+    // No constraint can yield an occurrence: every walk ends at once.
+    bool neverOccurs() const { return engineConstraints.isEmpty(); }
     bool fillCountCache() const;
     void ensureCountCache() const;
     bool anyConstraintMatches(const CivilDate &date) const;
@@ -330,6 +347,11 @@ public:
     bool startKnown = false;
     // A yearly rule whose constraints use week numbers.
     bool weeksCrossYears = false;
+    // The constraints the engine expands and matches: those of `constraints`
+    // that can match at all.
+    QVector<DateTimeFields> engineConstraints;
+    // Work left to the walk under way (see MaxEvaluations).
+    mutable qint64 budget = MaxEvaluations;
     // Reused by every expansion, so that none allocates.
     mutable QVector<qint64> scratchLocals;
     mutable QVector<Occurrence> scratchSet;

@@ -1,6 +1,7 @@
 // Reading VTIMEZONEs as other producers write them, matching them to system
 // zones, and what the writer gives for zones whose history is awkward.
 #include <tempora/event.h>
+#include <tempora/icalformat.h>
 #include <tempora/icaltimezoneparser.h>
 
 #include "common/icaltesting.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void textAndLibicalZone();
     void invalidZone();
     void earliestDates();
+    void formatRoundTrip_data();
+    void formatRoundTrip();
 };
 
 void ICalTimeZoneTest::knownIds_data()
@@ -567,6 +570,51 @@ void ICalTimeZoneTest::earliestDates()
     ICalTimeZoneParser::updateTzEarliestDate(QSharedPointer<Event>(), &earliest);
     ICalTimeZoneParser::updateTzEarliestDate(event(first), nullptr);
     QCOMPARE(qHash(paris, 7), qHash(paris.id()) ^ 7);
+}
+
+void ICalTimeZoneTest::formatRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QDateTime>("wallClock");
+    QTest::newRow("Berlin in winter") << QByteArray("Europe/Berlin") << utc(2020, 1, 10, 10);
+    QTest::newRow("Berlin in summer") << QByteArray("Europe/Berlin") << utc(2020, 7, 10, 10);
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << utc(2021, 3, 1, 9);
+    QTest::newRow("Auckland in summer") << QByteArray("Pacific/Auckland") << utc(2021, 1, 10, 10);
+}
+
+// An event written by the format carries the VTIMEZONE of its zone: libical
+// places its start at the right instant, and the format reads it back, also
+// when the TZID is one of the producer's own.
+void ICalTimeZoneTest::formatRoundTrip()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QDateTime, wallClock);
+    const QTimeZone zone(id);
+    const QDateTime start(wallClock.date(), wallClock.time(), zone);
+    QSharedPointer<Event> event(new Event);
+    event->setDtStart(start);
+    event->setDtEnd(start.addSecs(3600));
+    ICalFormat format;
+    const QString text = format.toICalString(event);
+
+    const IcalComponentPtr calendar(icalcomponent_new_from_string(text.toUtf8().constData()));
+    QVERIFY(calendar);
+    icalcomponent *vtimezone = icalcomponent_get_first_component(calendar.get(), ICAL_VTIMEZONE_COMPONENT);
+    QVERIFY2(vtimezone, qPrintable(text));
+    const IcalTimeZonePtr libicalZone(icaltimezone_new());
+    QVERIFY(icaltimezone_set_component(libicalZone.get(), icalcomponent_new_clone(vtimezone)));
+    QCOMPARE(libicalUtc(libicalZone.get(), wallClock), start.toUTC());
+
+    const QSharedPointer<Incidence> read = ICalFormat().fromString(text);
+    QVERIFY(read);
+    QCOMPARE(read->dtStart(), start);
+    QCOMPARE(read->dtStart().timeZone(), zone);
+
+    QString renamed = text;
+    renamed.replace(QString::fromUtf8(id), QStringLiteral("Producer Zone"));
+    const QSharedPointer<Incidence> producerRead = ICalFormat().fromString(renamed);
+    QVERIFY(producerRead);
+    QCOMPARE(producerRead->dtStart().toUTC(), start.toUTC());
 }
 
 TEMPORA_TEST_MAIN_TZ(ICalTimeZoneTest, "UTC")
