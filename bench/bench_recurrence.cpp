@@ -5,6 +5,7 @@
 // Run: build/bench/bench_recurrence (options of Google Benchmark apply, for
 // example --benchmark_filter=Daily).
 
+#include <tempora/recurrence.h>
 #include <tempora/recurrencerule.h>
 
 #include <benchmark/benchmark.h>
@@ -410,6 +411,25 @@ void temporaHostileQueries(benchmark::State &state, const HostileShape &shape)
     }
 }
 
+// A recurrence whose exception rule is its own rule: every candidate of the
+// rule is excluded, one after another, each sought past 28,800 constraints.
+void temporaHostileExcluded(benchmark::State &state)
+{
+    Tempora::Recurrence recurrence;
+    const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+    recurrence.setStartDateTime(start, false);
+    for (int i = 0; i < 2; ++i) {
+        auto *rule = new RecurrenceRule();
+        hostileRule(*rule, RecurrenceRule::PeriodDaily, -1, { 31 });
+        rule->setByMonths({});
+        rule->setBySetPos({ 1 });
+        i == 0 ? recurrence.addRRule(rule) : recurrence.addExRule(rule);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recurrence.getNextDateTime(start));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -478,6 +498,9 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     }
+    benchmark::RegisterBenchmark("HostileExcluded/Tempora", temporaHostileExcluded)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

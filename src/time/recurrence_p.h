@@ -29,6 +29,9 @@ public:
         recurReadOnly = other.recurReadOnly;
     }
 
+    // The expansion work all rules have done so far.
+    qint64 rulesWork() const;
+
     QList<RecurrenceRule *> exRules;
     QList<RecurrenceRule *> rRules;
     QList<QDateTime> rDateTimes;

@@ -1,4 +1,5 @@
 #include "time/recurrence_p.h"
+#include "time/recurrencerule_p.h"
 
 #include <iterator>
 
@@ -9,8 +10,20 @@ using RecurrenceLists::sortUnique;
 
 namespace {
 
-// The most excluded candidates the next and previous searches step over.
+// The most excluded candidates the next and previous searches step over,
+// and the most expansion work their rules may do in one search (each
+// candidate of a rule of many constraints may cost a walk of its own).
 constexpr int MaxExcludedCandidates = 1000;
+constexpr qint64 MaxSearchWork = RecurrenceRule::Private::MaxEvaluations;
+
+qint64 workDone(const QList<RecurrenceRule *> &rules)
+{
+    qint64 work = 0;
+    for (const RecurrenceRule *rule : rules) {
+        work += RecurrenceRule::Private::get(rule)->workDone;
+    }
+    return work;
+}
 
 // dt expressed in the time spec (and zone) of reference.
 QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
@@ -294,10 +307,17 @@ QDateTime Recurrence::previousCandidate(const QDateTime &ref) const
     return best;
 }
 
+qint64 Recurrence::Private::rulesWork() const
+{
+    return workDone(rRules) + workDone(exRules);
+}
+
 QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
 {
     QDateTime ref = preDateTime;
-    for (int excluded = 0; excluded < MaxExcludedCandidates; ++excluded) {
+    const qint64 workBefore = d->rulesWork();
+    for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
+         ++excluded) {
         const QDateTime candidate = nextCandidate(ref);
         if (!candidate.isValid() || !isExcluded(candidate)) {
             return candidate;
@@ -310,7 +330,9 @@ QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
 QDateTime Recurrence::getPreviousDateTime(const QDateTime &afterDateTime) const
 {
     QDateTime ref = afterDateTime;
-    for (int excluded = 0; excluded < MaxExcludedCandidates; ++excluded) {
+    const qint64 workBefore = d->rulesWork();
+    for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
+         ++excluded) {
         const QDateTime candidate = previousCandidate(ref);
         if (!candidate.isValid() || !isExcluded(candidate)) {
             return candidate;

@@ -240,6 +240,12 @@ void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
 
 bool RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
 {
+    struct WorkCount
+    {
+        const Private &rule;
+        const qint64 budgetBefore;
+        ~WorkCount() { rule.workDone += budgetBefore - rule.budget; }
+    } count { *this, budget };
     result.clear();
     if (!interval.valid) {
         return true;

@@ -352,6 +352,8 @@ public:
     QVector<DateTimeFields> engineConstraints;
     // Work left to the walk under way (see MaxEvaluations).
     mutable qint64 budget = MaxEvaluations;
+    // All expansion work done so far, for callers that bound many queries.
+    mutable qint64 workDone = 0;
     // Reused by every expansion, so that none allocates.
     mutable QVector<qint64> scratchLocals;
     mutable QVector<Occurrence> scratchSet;
