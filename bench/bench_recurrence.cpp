@@ -373,6 +373,17 @@ const HostileShape HostileShapes[] = {
             rule.setByMonthDays(range(1, 31));
             rule.setByDays(everyWeekday());
         } },
+    // Every interval expanded and nothing selected, for thousands of years in
+    // a zone whose conversions past its table go through QTimeZone.
+    { "UnselectedDaysLordHowe",
+        [](RecurrenceRule &rule) {
+            rule.setRecurrenceType(RecurrenceRule::PeriodMonthly);
+            rule.setStartDt(QDateTime(QDate(2024, 4, 4), QTime(2, 15, 15), QTimeZone("Australia/Lord_Howe")));
+            rule.setFrequency(9);
+            rule.setByHours({ 1 });
+            rule.setByMonthDays({ 0 });
+            rule.setBySetPos({ 46 });
+        } },
 };
 
 void temporaHostileQueries(benchmark::State &state, const HostileShape &shape)
