@@ -232,7 +232,7 @@ public:
     // BYSETPOS position applied each cost one, an occurrence found (resolved,
     // sorted, later turned into a date-time) OccurrenceCost. The interval
     // limits alone would let a rule of many constraints take seconds per query.
-    static constexpr qint64 MaxEvaluations = 1 << 21;
+    static constexpr qint64 MaxEvaluations = 1 << 20;
     static constexpr qint64 OccurrenceCost = 16;
     // A conversion through QTimeZone (see LocalZone::slowCalls).
     static constexpr qint64 ZoneLookupCost = 1000;
