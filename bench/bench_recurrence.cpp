@@ -5,6 +5,7 @@
 // Run: build/bench/bench_recurrence (options of Google Benchmark apply, for
 // example --benchmark_filter=Daily).
 
+#include <tempora/recurrence.h>
 #include <tempora/recurrencerule.h>
 
 #include <benchmark/benchmark.h>
@@ -372,6 +373,17 @@ const HostileShape HostileShapes[] = {
             rule.setByMonthDays(range(1, 31));
             rule.setByDays(everyWeekday());
         } },
+    // Every interval expanded and nothing selected, for thousands of years in
+    // a zone whose conversions past its table go through QTimeZone.
+    { "UnselectedDaysLordHowe",
+        [](RecurrenceRule &rule) {
+            rule.setRecurrenceType(RecurrenceRule::PeriodMonthly);
+            rule.setStartDt(QDateTime(QDate(2024, 4, 4), QTime(2, 15, 15), QTimeZone("Australia/Lord_Howe")));
+            rule.setFrequency(9);
+            rule.setByHours({ 1 });
+            rule.setByMonthDays({ 0 });
+            rule.setBySetPos({ 46 });
+        } },
 };
 
 void temporaHostileQueries(benchmark::State &state, const HostileShape &shape)
@@ -407,6 +419,25 @@ void temporaHostileQueries(benchmark::State &state, const HostileShape &shape)
             benchmark::DoNotOptimize(rule.timesInInterval(start, later));
             break;
         }
+    }
+}
+
+// A recurrence whose exception rule is its own rule: every candidate of the
+// rule is excluded, one after another, each sought past 28,800 constraints.
+void temporaHostileExcluded(benchmark::State &state)
+{
+    Tempora::Recurrence recurrence;
+    const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+    recurrence.setStartDateTime(start, false);
+    for (int i = 0; i < 2; ++i) {
+        auto *rule = new RecurrenceRule();
+        hostileRule(*rule, RecurrenceRule::PeriodDaily, -1, { 31 });
+        rule->setByMonths({});
+        rule->setBySetPos({ 1 });
+        i == 0 ? recurrence.addRRule(rule) : recurrence.addExRule(rule);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recurrence.getNextDateTime(start));
     }
 }
 
@@ -478,6 +509,9 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     }
+    benchmark::RegisterBenchmark("HostileExcluded/Tempora", temporaHostileExcluded)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

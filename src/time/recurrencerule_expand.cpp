@@ -75,6 +75,7 @@ void sortUnique(QVector<Occurrence> &occurrences)
 void RecurrenceRule::Private::prepareEngine()
 {
     zone = LocalZone(dateStart.timeZone());
+    zoneCallsCharged = 0;
     startKnown = zone.occurrenceOf(dateStart, &start) && yearInRange(dateOfLocal(start.local).year());
     engineConstraints.clear();
     for (const DateTimeConstraint &constraint : qAsConst(constraints)) {
@@ -240,7 +241,16 @@ void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
 
 bool RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
 {
+    struct WorkCount
+    {
+        const Private &rule;
+        const qint64 budgetBefore;
+        ~WorkCount() { rule.workDone += budgetBefore - rule.budget; }
+    } count { *this, budget };
     result.clear();
+    if (!chargeZoneWork()) {
+        return false;
+    }
     if (!interval.valid) {
         return true;
     }
@@ -259,6 +269,10 @@ bool RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
     }
     const qint64 unit = subDailyUnit(period);
     for (qint64 local : qAsConst(locals)) {
+        if (!chargeZoneWork()) {
+            result.clear();
+            return false;
+        }
         if (unit == 0) {
             qint64 utc = 0;
             if (zone.resolve(local, &utc)) {

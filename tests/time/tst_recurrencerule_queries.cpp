@@ -428,14 +428,8 @@ namespace {
 // 28,800 constraints.
 void everySecondInFebruary(Rule &rule, Rule::PeriodType period, const QDateTime &start, const QList<int> &monthDays)
 {
-    QList<int> minutes;
-    QList<int> hours;
-    for (int value = 0; value < 60; ++value) {
-        minutes.append(value);
-        if (value < 24) {
-            hours.append(value);
-        }
-    }
+    const QList<int> minutes = RuleBuilding::range(0, 59);
+    const QList<int> hours = RuleBuilding::range(0, 23);
     rule.setRecurrenceType(period);
     rule.setStartDt(start);
     rule.setFrequency(1);
