@@ -16,7 +16,6 @@ library=$1
 # Classes whose nested Private is still to be moved out; each entry is a
 # demangled scope such as 'Tempora::Foo::Private'. Keep this empty.
 known=(
-    'Tempora::OccurrenceIterator::Private'
     'Tempora::RecurrenceRule::Private'
 )
 

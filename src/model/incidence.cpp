@@ -89,7 +89,7 @@ Incidence::Incidence(const Incidence &other, IncidencePrivate *dd)
     : IncidenceBase(other, dd)
     , Recurrence::RecurrenceObserver()
 {
-    adoptCopiedCollections(other);
+    d_func()->adoptCopiedCollections(this, *other.d_func());
     resetDirtyFields();
 }
 
@@ -112,23 +112,29 @@ Incidence &Incidence::operator=(const Incidence &other)
     return *this;
 }
 
-// Clones other's alarms (parented to this incidence) and recurrence (observed
-// by it); the value fields are copied with the record.
-void Incidence::adoptCopiedCollections(const Incidence &other)
+void IncidencePrivate::adoptCopiedCollections(Incidence *owner, const IncidencePrivate &other)
 {
-    Q_D(Incidence);
-    const IncidencePrivate *o = other.d_func();
-    d->mAlarms.clear();
-    d->mAlarms.reserve(o->mAlarms.size());
-    for (const QSharedPointer<Alarm> &alarm : o->mAlarms) {
+    mAlarms.clear();
+    mAlarms.reserve(other.mAlarms.size());
+    for (const QSharedPointer<Alarm> &alarm : other.mAlarms) {
         QSharedPointer<Alarm> copy = QSharedPointer<Alarm>::create(*alarm);
-        copy->setParent(this);
-        d->mAlarms.append(copy);
+        copy->setParent(owner);
+        mAlarms.append(copy);
     }
-    d->mRecurrence = nullptr;
-    if (o->mRecurrence) {
-        d->mRecurrence = new Recurrence(*o->mRecurrence);
-        d->mRecurrence->addObserver(this);
+    mRecurrence = nullptr;
+    if (other.mRecurrence) {
+        mRecurrence = new Recurrence(*other.mRecurrence);
+        mRecurrence->addObserver(owner);
+    }
+}
+
+void IncidencePrivate::releaseAlarms(const Incidence *owner, const QVector<QSharedPointer<Alarm>> &released) const
+{
+    for (const QSharedPointer<Alarm> &alarm : released) {
+        AlarmPrivate *alarmRecord = AlarmPrivate::get(alarm.data());
+        if (alarmRecord->mParent == owner && !mAlarms.contains(alarm)) {
+            alarmRecord->mParent = nullptr;
+        }
     }
 }
 
@@ -141,15 +147,13 @@ IncidenceBase &Incidence::assign(const IncidenceBase &other)
     const auto &incidence = static_cast<const Incidence &>(other);
     const QVector<QSharedPointer<Alarm>> oldAlarms = d->mAlarms;
     d->mAlarms.clear();
-    for (const QSharedPointer<Alarm> &alarm : oldAlarms) {
-        releaseAlarm(alarm);
-    }
+    d->releaseAlarms(this, oldAlarms);
     d->mAttachments.clear();
     delete d->mRecurrence;
     d->mRecurrence = nullptr;
     IncidenceBase::assign(other);
     d->copyValuesFrom(*incidence.d_func());
-    adoptCopiedCollections(incidence);
+    d->adoptCopiedCollections(this, *incidence.d_func());
     return *this;
 }
 

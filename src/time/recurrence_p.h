@@ -42,6 +42,9 @@ public:
     QDateTime nextCandidate(const QDateTime &ref) const;
     QDateTime previousCandidate(const QDateTime &ref) const;
 
+    // The expansion work all rules have done so far.
+    qint64 rulesWork() const;
+
     QList<RecurrenceRule *> exRules;
     QList<RecurrenceRule *> rRules;
     QList<QDateTime> rDateTimes;

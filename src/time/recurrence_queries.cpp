@@ -1,5 +1,6 @@
 #include "time/datetimemath_p.h"
 #include "time/recurrence_p.h"
+#include "time/recurrencerule_p.h"
 
 #include <iterator>
 
@@ -13,8 +14,20 @@ using RecurrenceLists::sortUnique;
 
 namespace {
 
-// The most excluded candidates the next and previous searches step over.
+// The most excluded candidates the next and previous searches step over,
+// and the most expansion work their rules may do in one search (each
+// candidate of a rule of many constraints may cost a walk of its own).
 constexpr int MaxExcludedCandidates = 1000;
+constexpr qint64 MaxSearchWork = RecurrenceRule::Private::MaxEvaluations;
+
+qint64 workDone(const QList<RecurrenceRule *> &rules)
+{
+    qint64 work = 0;
+    for (const RecurrenceRule *rule : rules) {
+        work += RecurrenceRule::Private::get(rule)->workDone;
+    }
+    return work;
+}
 
 // Calls visit(time) for each entry of the sorted list that falls on date as
 // seen in zone. The search starts a day early and stops at the first entry
@@ -269,10 +282,17 @@ QDateTime RecurrencePrivate::previousCandidate(const QDateTime &ref) const
     return best;
 }
 
+qint64 RecurrencePrivate::rulesWork() const
+{
+    return workDone(rRules) + workDone(exRules);
+}
+
 QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
 {
     QDateTime ref = preDateTime;
-    for (int excluded = 0; excluded < MaxExcludedCandidates; ++excluded) {
+    const qint64 workBefore = d->rulesWork();
+    for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
+         ++excluded) {
         const QDateTime candidate = d->nextCandidate(ref);
         if (!candidate.isValid() || !d->isExcluded(candidate)) {
             return candidate;
@@ -285,7 +305,9 @@ QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
 QDateTime Recurrence::getPreviousDateTime(const QDateTime &afterDateTime) const
 {
     QDateTime ref = afterDateTime;
-    for (int excluded = 0; excluded < MaxExcludedCandidates; ++excluded) {
+    const qint64 workBefore = d->rulesWork();
+    for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
+         ++excluded) {
         const QDateTime candidate = d->previousCandidate(ref);
         if (!candidate.isValid() || !d->isExcluded(candidate)) {
             return candidate;

@@ -245,10 +245,10 @@ template<typename Days> void DateTimeFields::candidateDates(PeriodType period, D
     }
 }
 
-void DateTimeFields::expandLocal(PeriodType period, QVector<qint64> &locals) const
+int DateTimeFields::expandLocal(PeriodType period, QVector<qint64> &locals) const
 {
     if (hour < 0 || minute < 0 || second < 0 || !yearInRange(year) || !QTime::isValid(hour, minute, second)) {
-        return;
+        return 0;
     }
     QVarLengthArray<qint64, 64> days;
     candidateDates(period, days);
@@ -259,6 +259,36 @@ void DateTimeFields::expandLocal(PeriodType period, QVector<qint64> &locals) con
             locals.append(localMSecs(date, QTime(0, 0)) + timeOfDay);
         }
     }
+    return days.size();
+}
+
+namespace {
+
+// The longest a month can be (February counted as in a leap year).
+int longestMonth(int month)
+{
+    static const int lengths[12] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return lengths[month - 1];
+}
+
+} // namespace
+
+// Every test of matches() and matchesTime() that no date or time can pass:
+// the expansion keeps only what they accept, so such a record yields nothing.
+bool DateTimeFields::canMatch() const
+{
+    constexpr int MaxWeeks = 53;
+    constexpr int MaxYearDays = 366;
+    if (year > MaxYear || month > 12 || hour > 23 || minute > 59 || second > 59 || weekday > 7) {
+        return false;
+    }
+    const int longest = month > 0 ? longestMonth(month) : 31;
+    if (day > longest || day < -longest) {
+        return false;
+    }
+    // A weekday position is tested only together with a weekday.
+    const bool positionPossible = weekday <= 0 || qAbs(qint64(weekdayNr)) <= MaxWeeks;
+    return positionPossible && qAbs(qint64(weekNumber)) <= MaxWeeks && qAbs(qint64(yearDay)) <= MaxYearDays;
 }
 
 QList<QDateTime> DateTimeConstraint::expandDateTimes(PeriodType period) const

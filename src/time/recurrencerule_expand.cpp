@@ -75,10 +75,17 @@ void sortUnique(QVector<Occurrence> &occurrences)
 void RecurrenceRule::Private::prepareEngine()
 {
     zone = LocalZone(dateStart.timeZone());
+    zoneCallsCharged = 0;
     startKnown = zone.occurrenceOf(dateStart, &start) && yearInRange(dateOfLocal(start.local).year());
+    engineConstraints.clear();
+    for (const DateTimeConstraint &constraint : qAsConst(constraints)) {
+        if (constraint.canMatch()) {
+            engineConstraints.append(constraint);
+        }
+    }
     weeksCrossYears = period == PeriodYearly
-        && std::any_of(constraints.cbegin(), constraints.cend(),
-            [](const DateTimeConstraint &constraint) { return constraint.weekNumber != 0; });
+        && std::any_of(engineConstraints.cbegin(), engineConstraints.cend(),
+            [](const DateTimeFields &constraint) { return constraint.weekNumber != 0; });
 }
 
 bool RecurrenceRule::Private::startValid() const
@@ -232,22 +239,40 @@ void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
     interval = dayInterval(localMSecs(next, QTime(0, 0)));
 }
 
-void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
+bool RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
 {
+    struct WorkCount
+    {
+        const Private &rule;
+        const qint64 budgetBefore;
+        ~WorkCount() { rule.workDone += budgetBefore - rule.budget; }
+    } count { *this, budget };
     result.clear();
+    if (!chargeZoneWork()) {
+        return false;
+    }
     if (!interval.valid) {
-        return;
+        return true;
     }
     QVector<qint64> &locals = scratchLocals;
     locals.clear();
-    for (const DateTimeConstraint &constraint : constraints) {
+    for (const DateTimeFields &constraint : engineConstraints) {
+        if (--budget < 0) {
+            return false;
+        }
         DateTimeFields combined = interval.record;
         if (combined.combineWith(constraint)) {
-            combined.expandLocal(period, locals);
+            const int before = locals.size();
+            budget -= combined.expandLocal(period, locals);
+            budget -= OccurrenceCost * (locals.size() - before);
         }
     }
     const qint64 unit = subDailyUnit(period);
     for (qint64 local : qAsConst(locals)) {
+        if (!chargeZoneWork()) {
+            result.clear();
+            return false;
+        }
         if (unit == 0) {
             qint64 utc = 0;
             if (zone.resolve(local, &utc)) {
@@ -271,7 +296,12 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
     }
     sortUnique(result);
     if (bySetPos.isEmpty() || result.isEmpty()) {
-        return;
+        return true;
+    }
+    budget -= bySetPos.size();
+    if (budget < 0) {
+        result.clear();
+        return false;
     }
     QVector<Occurrence> &all = scratchSet;
     all.swap(result);
@@ -287,6 +317,7 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
         }
     }
     sortUnique(result);
+    return true;
 }
 
 bool RecurrenceRule::Private::fillCountCache() const
@@ -302,8 +333,21 @@ bool RecurrenceRule::Private::fillCountCache() const
     QVector<Occurrence> found;
     Interval interval = firstIntervalAtOrAfter(start);
     qint64 lastStart = interval.startUtc;
+    if (neverOccurs()) {
+        // The walk would find nothing in any interval: where it stops is
+        // known without it (unless it runs out of years first).
+        Interval last = interval;
+        advance(last, qint64(MaxIntervals) * step());
+        if (last.valid) {
+            cacheResumePoint = last.startUtc;
+            return false;
+        }
+    }
+    resetBudget();
     for (int advances = 0;; ++advances) {
-        expandInterval(interval, found);
+        if (!expandInterval(interval, found)) {
+            break;
+        }
         for (const Occurrence &occurrence : qAsConst(found)) {
             // Weeks owned by the next year may begin before the start.
             if (occurrence.utc >= start.utc) {
@@ -354,7 +398,7 @@ bool RecurrenceRule::Private::ruleEnd(Occurrence *end) const
 
 bool RecurrenceRule::Private::anyConstraintMatches(const CivilDate &date) const
 {
-    for (const DateTimeConstraint &constraint : constraints) {
+    for (const DateTimeFields &constraint : engineConstraints) {
         if (constraint.matches(date, period)) {
             return true;
         }

@@ -109,6 +109,9 @@ public:
     // the offset in effect before it (02:30 in a gap from 02:00 to 03:00
     // becomes 03:30), as iCalendar reads such times.
     qint64 resolveForward(qint64 local) const;
+    // How many conversions so far went through QTimeZone, each costing
+    // thousands of times a cached one.
+    qint64 slowCalls() const { return m_slowCalls; }
     // For an instant just after a transition that skips wall-clock times:
     // the skipped wall-clock time that resolveForward maps to it.
     bool skippedLocal(qint64 utc, qint64 *local) const;
@@ -138,6 +141,7 @@ private:
     qint64 m_fixedOffset = 0;
     mutable std::vector<Span> m_spans;
     mutable size_t m_lastSpan = 0;
+    mutable qint64 m_slowCalls = 0;
 };
 
 // The integer fields of a constraint, in declaration order, and the tests
@@ -156,8 +160,12 @@ public:
     // positive value it stands for).
     bool combineWith(const DateTimeFields &other);
     // Appends the wall-clock times this record describes, unsorted; a record
-    // without hour, minute, second or year describes none.
-    void expandLocal(PeriodType period, QVector<qint64> &locals) const;
+    // without hour, minute, second or year describes none. Returns the number
+    // of candidate dates examined.
+    int expandLocal(PeriodType period, QVector<qint64> &locals) const;
+    // False when no date or time can satisfy the record (31 April, month 13,
+    // hour 24): such a record never yields or matches anything.
+    bool canMatch() const;
     // The wall-clock start of the period this record describes; false when
     // the record describes no date the engine works with.
     bool periodStartLocal(PeriodType period, qint64 *local) const;
@@ -219,6 +227,15 @@ public:
     static constexpr int MaxCollected = 1 << 20;
     // The most intervals recursOn walks through within one day (a day of seconds).
     static constexpr int MaxDayIntervals = 100000;
+    // The most units of expansion work one walk (or the count cache) does:
+    // a constraint combined with an interval, a candidate date examined or a
+    // BYSETPOS position applied each cost one, an occurrence found (resolved,
+    // sorted, later turned into a date-time) OccurrenceCost. The interval
+    // limits alone would let a rule of many constraints take seconds per query.
+    static constexpr qint64 MaxEvaluations = 1 << 20;
+    static constexpr qint64 OccurrenceCost = 16;
+    // A conversion through QTimeZone (see LocalZone::slowCalls).
+    static constexpr qint64 ZoneLookupCost = 1000;
 
     // One period of the rule: its record and its first instant.
     struct Interval
@@ -267,7 +284,25 @@ public:
     Interval periodInterval(const QDate &periodStart, qint64 periods) const;
     void advance(Interval &interval, qint64 periods) const;
     // The occurrences of one interval, ascending and unique, BYSETPOS applied.
-    void expandInterval(const Interval &interval, QVector<Occurrence> &result) const;
+    // False, with result empty, when the work budget ran out before the
+    // interval was complete: the walk must then stop without an answer.
+    bool expandInterval(const Interval &interval, QVector<Occurrence> &result) const;
+    // Gives the walk that begins a fresh budget of MaxEvaluations.
+    void resetBudget() const
+    {
+        budget = MaxEvaluations;
+        zoneCallsCharged = zone.slowCalls();
+    }
+    // Charges the zone conversions made since the last charge; false when
+    // the budget is spent.
+    bool chargeZoneWork() const
+    {
+        budget -= ZoneLookupCost * (zone.slowCalls() - zoneCallsCharged);
+        zoneCallsCharged = zone.slowCalls();
+        return budget >= 0;
+    }
+    // No constraint can yield an occurrence: every walk ends at once.
+    bool neverOccurs() const { return engineConstraints.isEmpty(); }
     bool fillCountCache() const;
     void ensureCountCache() const;
     bool anyConstraintMatches(const CivilDate &date) const;
@@ -330,6 +365,14 @@ public:
     bool startKnown = false;
     // A yearly rule whose constraints use week numbers.
     bool weeksCrossYears = false;
+    // The constraints the engine expands and matches: those of `constraints`
+    // that can match at all.
+    QVector<DateTimeFields> engineConstraints;
+    // Work left to the walk under way (see MaxEvaluations).
+    mutable qint64 budget = MaxEvaluations;
+    // All expansion work done so far, for callers that bound many queries.
+    mutable qint64 workDone = 0;
+    mutable qint64 zoneCallsCharged = 0;
     // Reused by every expansion, so that none allocates.
     mutable QVector<qint64> scratchLocals;
     mutable QVector<Occurrence> scratchSet;

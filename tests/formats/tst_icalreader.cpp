@@ -41,6 +41,7 @@ private Q_SLOTS:
     void endlessEvents();
     void todoAllDayFlag();
     void noStartDate();
+    void recurringTodoCompletion();
     void repeatedCustomProperties();
     void customPropertyParameters();
     void categories_data();
@@ -249,6 +250,19 @@ void ICalReaderTest::noStartDate()
     QVERIFY(!todo->hasStartDate());
     QVERIFY(todo->hasDueDate());
     QVERIFY(readTodo("UID:1\r\nCOMMENT:nostartdate\r\nDTSTART:20240305T090000Z\r\n")->hasStartDate());
+}
+
+// Reading does not complete a recurring to-do (which would move it on and
+// raise its revision): it keeps the occurrence and revision the text gives.
+void ICalReaderTest::recurringTodoCompletion()
+{
+    const QSharedPointer<Todo> todo = readTodo("UID:1\r\nSEQUENCE:3\r\nDTSTART:20240305T090000Z\r\n"
+                                               "RRULE:FREQ=DAILY\r\nCOMPLETED:20240305T100000Z\r\n"
+                                               "X-YAX-LIBVESK-DTRECURRENCE:20240307T090000Z\r\n");
+    QCOMPARE(todo->revision(), 3);
+    QVERIFY(!todo->hasCompletedDate());
+    QCOMPARE(todo->dtRecurrence(), QDateTime(QDate(2024, 3, 7), QTime(9, 0), Qt::UTC));
+    QVERIFY(readTodo("UID:1\r\nCOMPLETED:20240305T100000Z\r\n")->hasCompletedDate());
 }
 
 // Repeated names are joined in the order met, also when other names stand

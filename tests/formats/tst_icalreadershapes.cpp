@@ -40,6 +40,21 @@ const QByteArray Outlook = "BEGIN:VCALENDAR\r\n"
                            "VERSION:2.0\r\n"
                            "METHOD:PUBLISH\r\n"
                            "X-MS-OLK-FORCEINSPECTOROPEN:TRUE\r\n"
+                           "BEGIN:VTIMEZONE\r\n"
+                           "TZID:W. Europe Standard Time\r\n"
+                           "BEGIN:STANDARD\r\n"
+                           "DTSTART:16011028T030000\r\n"
+                           "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
+                           "TZOFFSETFROM:+0200\r\n"
+                           "TZOFFSETTO:+0100\r\n"
+                           "END:STANDARD\r\n"
+                           "BEGIN:DAYLIGHT\r\n"
+                           "DTSTART:16010325T020000\r\n"
+                           "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+                           "TZOFFSETFROM:+0100\r\n"
+                           "TZOFFSETTO:+0200\r\n"
+                           "END:DAYLIGHT\r\n"
+                           "END:VTIMEZONE\r\n"
                            "BEGIN:VEVENT\r\n"
                            "CLASS:PUBLIC\r\n"
                            "CREATED:20240301T101010Z\r\n"
@@ -169,6 +184,8 @@ void ICalReaderShapesTest::outlook()
     QCOMPARE(meeting->description(), QStringLiteral("Agenda:\n1. Budget\n2. Plan\n"));
     QCOMPARE(meeting->dtStart().date(), QDate(2024, 3, 5));
     QCOMPARE(meeting->dtStart().time(), QTime(9, 0));
+    // The zone comes from the text's own definition of its Windows name.
+    QCOMPARE(meeting->dtStart().toUTC(), QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC));
     QCOMPARE(meeting->dtEnd().time(), QTime(10, 0));
     QCOMPARE(meeting->priority(), 5);
     QCOMPARE(meeting->nonYAXCustomProperty("X-MICROSOFT-CDO-BUSYSTATUS"), QStringLiteral("BUSY"));

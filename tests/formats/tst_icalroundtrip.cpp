@@ -165,7 +165,7 @@ void addAlarms(Incidence &incidence)
 void addConference(Incidence &incidence)
 {
     incidence.addConference(Conference(QUrl(QStringLiteral("https://meet.example.com/room?id=1")),
-        QStringLiteral("Daily call"), { QStringLiteral("AUDIO"), QStringLiteral("VIDEO") }));
+        QStringLiteral("Daily call"), { QStringLiteral("AUDIO"), QStringLiteral("VIDEO") }, QStringLiteral("de")));
 }
 
 void addRecurrence(Incidence &incidence, Zone zone, bool allDay)

@@ -399,10 +399,10 @@ void ICalWriterPeopleTest::conference_data()
     Conference full(QUrl(QStringLiteral("https://meet.example.com/room?id=1")), QStringLiteral("Daily call"),
         { QStringLiteral("AUDIO"), QStringLiteral("VIDEO") }, QStringLiteral("en"));
     full.setCustomProperty("X-OWN", QStringLiteral("not written"));
-    QTest::newRow("features and label") << full
-                                        << QStringLiteral(
-                                               "CONFERENCE;VALUE=URI;FEATURE=\"AUDIO,VIDEO\";LABEL=Daily call:"
-                                               "https://meet.example.com/room?id=1");
+    QTest::newRow("features and label")
+        << full
+        << QStringLiteral("CONFERENCE;VALUE=URI;FEATURE=\"AUDIO,VIDEO\";LABEL=Daily call;LANGUAGE=en:"
+                          "https://meet.example.com/room?id=1");
     QTest::newRow("one feature") << Conference(
         QUrl(QStringLiteral("tel:+1-555-0100")), QStringLiteral("Dial in"), { QStringLiteral("PHONE") })
                                  << QStringLiteral("CONFERENCE;VALUE=URI;FEATURE=PHONE;LABEL=Dial in:tel:+1-555-0100");

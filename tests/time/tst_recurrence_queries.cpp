@@ -3,6 +3,8 @@
 #include "common/datetimes.h"
 #include "common/recurrencerecorder.h"
 #include "common/testmain.h"
+#include "time/recurrencerule_p.h"
+#include "time/rulebuilding.h"
 
 using namespace Tempora;
 using namespace DateTimes;
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void recursAtWithRules();
     void intervalLeavesStartToRules();
     void exceptionRuleEqualToRule();
+    void excludedCandidatesOfCostlyRule();
     void nextAndPreviousWithRules();
     void endWithRules();
     void durationToWithRules();
@@ -494,6 +497,35 @@ void RecurrenceQueriesTest::intervalLeavesStartToRules()
     recurrence.addExRule(exRule);
     QCOMPARE(recurrence.timesInInterval(berlin(2024, 3, 1, 0), berlin(2024, 4, 2, 0)),
         (QList<QDateTime> { berlin(2024, 3, 8, 10), berlin(2024, 3, 11, 10), berlin(2024, 4, 1, 10) }));
+}
+
+// Each candidate of a rule of 7200 constraints costs a walk of its own; when
+// an equal exception rule excludes every one, the search stops after a fixed
+// amount of work, not after a fixed number of candidates.
+void RecurrenceQueriesTest::excludedCandidatesOfCostlyRule()
+{
+    const QList<int> minutes = RuleBuilding::range(0, 59);
+    const QList<int> hours = RuleBuilding::range(0, 23);
+    const QDateTime start = utc(2024, 1, 1, 9);
+    Recurrence recurrence;
+    recurrence.setStartDateTime(start, false);
+    for (int i = 0; i < 2; ++i) {
+        RecurrenceRule *rule = ruleFrom(start, RecurrenceRule::PeriodDaily);
+        rule->setBySeconds({ 0, 1, 2, 3, 4 });
+        rule->setByMinutes(minutes);
+        rule->setByHours(hours);
+        rule->setByMonthDays({ 31 });
+        rule->setBySetPos({ 1 });
+        i == 0 ? recurrence.addRRule(rule) : recurrence.addExRule(rule);
+    }
+    QCOMPARE(recurrence.rRules().first()->getNextDate(start), utc(2024, 1, 31, 0));
+    const RecurrenceRule::Private *rule = RecurrenceRule::Private::get(recurrence.rRules().first());
+    const RecurrenceRule::Private *exception = RecurrenceRule::Private::get(recurrence.exRules().first());
+    const qint64 before = rule->workDone + exception->workDone;
+    QVERIFY(!recurrence.getNextDateTime(start).isValid());
+    QVERIFY(!recurrence.getPreviousDateTime(start.addYears(20)).isValid());
+    const qint64 work = rule->workDone + exception->workDone - before;
+    QVERIFY2(work < 4 * RecurrenceRule::Private::MaxEvaluations, qPrintable(QString::number(work)));
 }
 
 void RecurrenceQueriesTest::exceptionRuleEqualToRule()

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void walkIntervalLimit();
     void nextDateIntervalLimit();
     void hugeCount();
+    void impossibleConstraintsDropped();
+    void workBudget();
     void untilBeforeStart();
     void invalidArguments();
     void dateMatchesRules();
@@ -402,7 +404,8 @@ void RecurrenceRuleQueriesTest::nextDateIntervalLimit()
 void RecurrenceRuleQueriesTest::hugeCount()
 {
     // A count of millions with many occurrences per interval: the cache stops
-    // at its size limit, the end stays unknown, queries still answer.
+    // at the work limit, after whole intervals, the end stays unknown,
+    // queries still answer.
     QList<int> seconds;
     for (int second = 0; second < 60; ++second) {
         seconds.append(second);
@@ -412,9 +415,84 @@ void RecurrenceRuleQueriesTest::hugeCount()
     rule.setBySeconds(seconds);
     rule.setByMinutes(seconds);
     QVERIFY(!rule.endDt().isValid());
-    QCOMPARE(Rule::Private::get(&rule)->occurrenceCache.size(), Rule::Private::MaxCollected);
+    const int cached = Rule::Private::get(&rule)->occurrenceCache.size();
+    QVERIFY(cached > 0 && cached < Rule::Private::MaxCollected);
+    QCOMPARE(cached % 3600, 0);
     QCOMPARE(rule.getNextDate(berlin(2024, 1, 1, 5)), berlin(2024, 1, 1, 5, 0, 1));
     QCOMPARE(rule.timesInInterval(berlin(2024, 1, 1), berlin(2024, 1, 1, 0, 0, 2)).size(), 3 + 1);
+}
+
+namespace {
+
+// Every second 0-4 of every minute of BYMONTH 2 with the given month days:
+// 28,800 constraints.
+void everySecondInFebruary(Rule &rule, Rule::PeriodType period, const QDateTime &start, const QList<int> &monthDays)
+{
+    const QList<int> minutes = RuleBuilding::range(0, 59);
+    const QList<int> hours = RuleBuilding::range(0, 23);
+    rule.setRecurrenceType(period);
+    rule.setStartDt(start);
+    rule.setFrequency(1);
+    rule.setBySeconds({ 0, 1, 2, 3, 4 });
+    rule.setByMinutes(minutes);
+    rule.setByHours(hours);
+    rule.setByMonthDays(monthDays);
+    rule.setByMonths({ 2 });
+}
+
+} // namespace
+
+// Constraints that no period can meet (30 and 31 February) are kept in the
+// rule's list, which is streamed, but never expanded: every query answers at
+// once, with the answers the full walk gives.
+void RecurrenceRuleQueriesTest::impossibleConstraintsDropped()
+{
+    const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+    Rule rule;
+    everySecondInFebruary(rule, Rule::PeriodDaily, start, { 30, 31, -30, -31 });
+    rule.setDuration(500);
+    const Rule::Private *d = Rule::Private::get(&rule);
+    QCOMPARE(d->constraints.size(), 28800);
+    QVERIFY(d->engineConstraints.isEmpty());
+
+    QVERIFY(!rule.getNextDate(start).isValid());
+    QVERIFY(!rule.endDt().isValid());
+    // The cache stops where the full walk stops: at the 10001st day.
+    QCOMPARE(d->cacheResumePoint, start.addDays(Rule::Private::MaxIntervals).addSecs(-9 * 3600).toMSecsSinceEpoch());
+    QVERIFY(!rule.getPreviousDate(start.addYears(1)).isValid());
+    QVERIFY(!rule.recursOn(QDate(2024, 2, 29), QTimeZone::utc()));
+    QVERIFY(!rule.recursAt(QDateTime(QDate(2024, 2, 29), QTime(1, 1, 1), Qt::UTC)));
+    QVERIFY(rule.timesInInterval(start, start.addYears(2)).isEmpty());
+    QCOMPARE(rule.durationTo(start.addYears(2)), 0);
+
+    // 29 February is possible: those constraints stay.
+    Rule leap;
+    everySecondInFebruary(leap, Rule::PeriodDaily, start, { 29, -29 });
+    QCOMPARE(Rule::Private::get(&leap)->engineConstraints.size(), 2 * 7200);
+}
+
+// A rule of many constraints that rarely match: the walks stop after a fixed
+// amount of work, quietly. What lies within it is found as before.
+void RecurrenceRuleQueriesTest::workBudget()
+{
+    Rule near;
+    everySecondInFebruary(near, Rule::PeriodDaily, QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC), { 29 });
+    const QDateTime leapDay(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC);
+    QCOMPARE(near.getNextDate(leapDay.addDays(-30)), leapDay);
+    QCOMPARE(near.getPreviousDate(leapDay.addDays(30)), leapDay.addSecs(23 * 3600 + 59 * 60 + 4));
+    QVERIFY(near.recursOn(leapDay.date(), QTimeZone::utc()));
+    QCOMPARE(near.recurTimesOn(leapDay.date(), QTimeZone::utc()).size(), 7200);
+
+    // The next leap day is three years of intervals away: beyond the budget.
+    Rule far;
+    everySecondInFebruary(far, Rule::PeriodDaily, QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC), { 29 });
+    QVERIFY(!far.getNextDate(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC)).isValid());
+    QVERIFY(far.timesInInterval(far.startDt(), far.startDt().addYears(4)).isEmpty());
+    far.setDuration(3);
+    QVERIFY(!far.endDt().isValid());
+    // A walk that starts near the leap day still finds it.
+    QCOMPARE(far.getNextDate(QDateTime(QDate(2028, 2, 20), QTime(0, 0), Qt::UTC)),
+        QDateTime(QDate(2028, 2, 29), QTime(0, 0), Qt::UTC));
 }
 
 void RecurrenceRuleQueriesTest::untilBeforeStart()

@@ -51,6 +51,15 @@ class Todo;
  *
  * Writers given a zone list append each zone they write a TZID parameter for,
  * once; the caller writes the VTIMEZONE definitions for that list.
+ *
+ * Reading builds new objects from components and never fails: a property
+ * libical could not parse is not in the component, one that holds no usable
+ * value is skipped, and the rest is kept. A TZID resolves through the text's
+ * time-zone cache, then through the zones the system lists (never through a
+ * file named by the text), else the time is floating. Repeated X properties
+ * of one name are joined into one value, so no value is lost. The fix-ups of
+ * the producer named by the last VCALENDAR read (neutral ones for a text
+ * without PRODID) are applied to every incidence read.
  */
 class ICalConverter
 {

@@ -152,8 +152,11 @@ void ICalConverter::readTodoProperties(
          property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
         switch (icalproperty_isa(property)) {
         case ICAL_COMPLETED_PROPERTY: {
+            // Completing a recurring to-do moves it on to its next occurrence,
+            // reopens it and raises its revision, none of which the text says;
+            // such a to-do keeps no completion time, so there is none to read.
             const QDateTime completed = dateTimeFromProperty(property, cache, true);
-            if (completed.isValid()) {
+            if (completed.isValid() && !todo->recurs()) {
                 todo->setCompleted(completed);
             }
             break;

@@ -141,7 +141,10 @@ QTimeZone ICalConverter::zoneFromTzid(const QByteArray &tzid, const QDate &date,
         return QTimeZone();
     }
     if (cache) {
-        const QTimeZone zone = cache->tzForTime(QDateTime(date, QTime(0, 0)), tzid);
+        // The date's midnight picks the phase of a cached zone; taken in UTC
+        // rather than local time, it costs no lookup of the local zone (a
+        // stat of the zone file per date-time read).
+        const QTimeZone zone = cache->tzForTime(QDateTime(date, QTime(0, 0), Qt::UTC), tzid);
         // The cache has asked the system's zones already.
         return zone.isValid() ? zone : fixedOffsetZone(tzid);
     }

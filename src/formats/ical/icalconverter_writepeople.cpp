@@ -284,6 +284,11 @@ icalproperty *ICalConverter::conferenceToProperty(const Conference &conference)
     icalproperty_set_parameter_from_string(
         property, "FEATURE", conference.features().join(QLatin1Char(',')).toUtf8().constData());
     icalproperty_set_parameter_from_string(property, "LABEL", conference.label().toUtf8().constData());
+    // The reader takes the language back; without it a file's conferences
+    // would lose it on the next save.
+    if (!conference.language().isEmpty()) {
+        icalproperty_add_parameter(property, icalparameter_new_language(conference.language().toUtf8().constData()));
+    }
     return property;
 }
 
