@@ -39,6 +39,7 @@ private Q_SLOTS:
     void loadPutsIncidencesIntoFileNotebook();
     void writtenZones_data();
     void writtenZones();
+    void earliestStartDecidesZoneHistory();
     void floatingTimesCountForSystemZone();
     void rawStringWithZone();
     void readIncidencePrefersEvent();
@@ -364,6 +365,23 @@ void ICalFormatCalendarTest::writtenZones()
     const QString text = format.toString(calendar);
     QCOMPARE(count(text, QStringLiteral("BEGIN:VTIMEZONE")), 1);
     QCOMPARE(count(text, QStringLiteral("TZID:Europe/Berlin")), 1);
+}
+
+// A zone's VTIMEZONE reaches back to the earliest start in it, whatever
+// order the incidences are written in.
+void ICalFormatCalendarTest::earliestStartDecidesZoneHistory()
+{
+    const QSharedPointer<MemoryCalendar> calendar = newCalendar();
+    const QDateTime earliest(QDate(2003, 7, 1), QTime(9, 0), berlin);
+    for (int year : { 2024, 2011, 2003, 2019, 2007 }) {
+        const QSharedPointer<Event> event = storedEvent(QStringLiteral("in-%1").arg(year), 0, QString());
+        event->setDtStart(QDateTime(QDate(year, 7, 1), QTime(9, 0), berlin));
+        calendar->addEvent(event);
+    }
+    ICalFormat format;
+    const QString text = format.toString(calendar);
+    QCOMPARE(count(text, QStringLiteral("BEGIN:VTIMEZONE")), 1);
+    QVERIFY(text.contains(QString::fromUtf8(ICalTimeZoneParser::vcaltimezoneFromQTimeZone(berlin, earliest))));
 }
 
 // Floating times need no VTIMEZONE, yet count for the system zone's when

@@ -228,10 +228,31 @@ private:
 
     void noteEarliest(const QSharedPointer<Incidence> &incidence)
     {
-        if (!isLocalOnly(*incidence)) {
-            ICalTimeZoneParser::updateTzEarliestDate(incidence, &mEarliest);
-        } else if (!mEarliestLocal.isValid() || incidence->dtStart() < mEarliestLocal) {
-            mEarliestLocal = incidence->dtStart();
+        if (isLocalOnly(*incidence)) {
+            if (!mEarliestLocal.isValid() || incidence->dtStart() < mEarliestLocal) {
+                mEarliestLocal = incidence->dtStart();
+            }
+            return;
+        }
+        // The table changes only for the zone of the start, and only when the
+        // start comes before the earliest date-time entered for it. Most starts
+        // do not, and comparing date-times of a zone converts both through the
+        // zone each time, so the entries are also kept as instants.
+        const QDateTime start = incidence->dtStart();
+        const bool zoned = start.isValid() && start.timeSpec() == Qt::TimeZone;
+        const QTimeZone zone = zoned ? start.timeZone() : QTimeZone();
+        if (zoned) {
+            const auto known = mEarliestInstants.constFind(zone);
+            if (known != mEarliestInstants.cend() && start.toMSecsSinceEpoch() >= *known) {
+                return;
+            }
+        }
+        ICalTimeZoneParser::updateTzEarliestDate(incidence, &mEarliest);
+        if (zoned) {
+            const auto entry = mEarliest.constFind(zone);
+            if (entry != mEarliest.cend() && entry->isValid()) {
+                mEarliestInstants.insert(zone, entry->toMSecsSinceEpoch());
+            }
         }
     }
 
@@ -265,6 +286,7 @@ private:
     QVector<QTimeZone> mUsedZones;
     QHash<QTimeZone, QDateTime> mEarliest;
     QDateTime mEarliestLocal;
+    QHash<QTimeZone, qint64> mEarliestInstants;
 };
 
 } // namespace
