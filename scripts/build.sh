@@ -10,6 +10,8 @@ build_dir=${TEMPORA_BUILD_DIR:-build}
 extra=()
 if [ "${TEMPORA_SANITIZE:-0}" = 1 ]; then
     extra+=(-DTEMPORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_BUILD_BENCHMARKS=OFF)
+else
+    extra+=(-DTEMPORA_BUILD_BENCHMARKS=ON)
 fi
 
 cmake -S . -B "$build_dir" "${extra[@]}" >/dev/null

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need.
+# Installs the Debian packages that building, testing, benchmarking and
+# fuzzing need (clang and its runtime for scripts/fuzz.sh).
 # A no-op when everything is present; the package index is refreshed only
 # when something is missing.
 set -euo pipefail
@@ -9,8 +10,6 @@ packages=(
     clang libclang-rt-dev
     qtbase5-dev qtbase5-dev-tools
     libical-dev
-    bison
-    libgtest-dev googletest
     libbenchmark-dev
     tzdata
 )

@@ -30,6 +30,13 @@ class Incidence;
  * reports each change through that incidence's change notification (one
  * update pair per change); it marks no dirty field and does not look at the
  * incidence's read-only flag.
+ *
+ * The program of a procedure alarm, its arguments, the sound file of an audio
+ * alarm and the attachments of an e-mail alarm are plain data: they arrive
+ * from any iCalendar or vCalendar text the host reads, and the library never
+ * runs, opens or sends them. A host that acts on an alarm must decide itself
+ * whether it trusts what the alarm names (a procedure alarm from a received
+ * invitation, for one, names a program chosen by its sender).
  */
 class TEMPORA_EXPORT Alarm : public CustomProperties
 {

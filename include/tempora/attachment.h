@@ -41,6 +41,9 @@ public:
     ~Attachment();
 
     Attachment &operator=(const Attachment &other);
+    Attachment(Attachment &&other) noexcept;
+    Attachment &operator=(Attachment &&other) noexcept;
+    void swap(Attachment &other) noexcept { d.swap(other.d); }
 
     // Equal in URI, label, flags, size and decoded bytes; the MIME type is
     // not compared.
@@ -94,6 +97,7 @@ TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Attachment &attachment);
 
 } // namespace Tempora
 
+Q_DECLARE_SHARED(Tempora::Attachment)
 Q_DECLARE_METATYPE(Tempora::Attachment)
 
 #endif

@@ -79,6 +79,9 @@ public:
     ~Attendee();
 
     Attendee &operator=(const Attendee &other);
+    Attendee(Attendee &&other) noexcept;
+    Attendee &operator=(Attendee &&other) noexcept;
+    void swap(Attendee &other) noexcept { d.swap(other.d); }
 
     // Equal in uid, reply request, role, status, delegation, type, name and
     // address; the custom properties are not compared.
@@ -144,6 +147,7 @@ TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Attendee &attendee);
 
 } // namespace Tempora
 
+Q_DECLARE_SHARED(Tempora::Attendee)
 Q_DECLARE_METATYPE(Tempora::Attendee)
 
 #endif

@@ -23,6 +23,8 @@
 
 namespace Tempora {
 
+class CalendarPrivate;
+
 class Alarm;
 class CalFilter;
 
@@ -388,8 +390,8 @@ protected:
 
 private:
     Q_DISABLE_COPY(Calendar)
-    class Private;
-    Private *const d;
+    friend class CalendarPrivate;
+    CalendarPrivate *const d;
 };
 
 } // namespace Tempora

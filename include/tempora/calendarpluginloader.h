@@ -14,11 +14,13 @@ namespace Tempora {
  * The lookup runs once per process, on the first call of either operation,
  * and is safe against concurrent first calls. It takes the first statically
  * linked plugin whose metadata "IID" is TEMPORA_CALENDARPLUGIN_IID and whose
- * instance is a CalendarPlugin; failing that, it loads the plugin files of the
- * sub-directory "ulmo5/org.ulmo.tempora.calendars" of the application directory
- * and then of each Qt library path, in that order, until one yields a
- * CalendarPlugin. A file that fails to load is reported as a debug message of
- * Qt's default logger.
+ * instance is a CalendarPlugin; failing that, it looks at the plugin files of
+ * the sub-directory "ulmo5/org.ulmo.tempora.calendars" of the application
+ * directory and then of each Qt library path, in that order, until one yields
+ * a CalendarPlugin. A file's metadata is read without loading it, and only a
+ * file whose "IID" is TEMPORA_CALENDARPLUGIN_IID is loaded. A file that is no
+ * plugin or fails to load is reported as a debug message of Qt's default
+ * logger.
  *
  * The plugin found is owned by the loader and deleted at process exit.
  */

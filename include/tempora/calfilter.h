@@ -10,6 +10,8 @@
 
 namespace Tempora {
 
+class CalFilterPrivate;
+
 class Event;
 class Todo;
 class Journal;
@@ -81,8 +83,7 @@ public:
     void apply(QVector<QSharedPointer<Journal>> *journalList) const;
 
 private:
-    class Private;
-    Private *const d;
+    CalFilterPrivate *const d;
 };
 
 } // namespace Tempora

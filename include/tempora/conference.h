@@ -38,6 +38,9 @@ public:
     ~Conference();
 
     Conference &operator=(const Conference &other);
+    Conference(Conference &&other) noexcept;
+    Conference &operator=(Conference &&other) noexcept;
+    void swap(Conference &other) noexcept { d.swap(other.d); }
 
     // Equal in label, language, features (in order) and URI; the custom
     // properties are not compared.
@@ -79,6 +82,7 @@ TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Conference &conference);
 
 } // namespace Tempora
 
+Q_DECLARE_SHARED(Tempora::Conference)
 Q_DECLARE_METATYPE(Tempora::Conference)
 
 #endif

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QMap>
+#include <QSharedDataPointer>
 #include <QString>
 
 namespace Tempora {
@@ -32,6 +33,11 @@ public:
 
     // Copies the properties without calling the hooks.
     CustomProperties &operator=(const CustomProperties &other);
+    // Moves the properties without calling the hooks; the moved-from object
+    // may only be assigned to or destroyed.
+    CustomProperties(CustomProperties &&other) noexcept;
+    CustomProperties &operator=(CustomProperties &&other) noexcept;
+    void swap(CustomProperties &other) noexcept { d.swap(other.d); }
 
     // Ignored when the value is null, a part is empty or the built name is
     // not valid. An empty, non-null value is stored.
@@ -67,7 +73,7 @@ protected:
     virtual void customPropertyUpdated();
 
 private:
-    CustomPropertiesPrivate *d;
+    QSharedDataPointer<CustomPropertiesPrivate> d;
 
     friend TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const CustomProperties &properties);
     friend TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, CustomProperties &properties);

@@ -13,7 +13,8 @@ namespace Tempora {
  * A signed length of time counted either in seconds or in whole days. One
  * day and 86400 seconds are different values: a day-counted duration moves a
  * date-time by calendar days, keeping its clock time across DST changes.
- * Arithmetic saturates at the 32-bit range instead of overflowing.
+ * Arithmetic saturates at the 32-bit range instead of overflowing. A plain
+ * value: copying it copies an int and a flag.
  */
 class TEMPORA_EXPORT Duration
 {
@@ -27,10 +28,6 @@ public:
     Duration(const QDateTime &start, const QDateTime &end);
     Duration(const QDateTime &start, const QDateTime &end, Type type);
     Duration(int value, Type type);
-    Duration(const Duration &other);
-    ~Duration();
-
-    Duration &operator=(const Duration &other);
 
     explicit operator bool() const;
     bool isNull() const;
@@ -54,8 +51,9 @@ public:
     int value() const;
 
 private:
-    class Private;
-    Private *const d;
+    // Stored inline: a duration is a number and a unit, copied freely.
+    int m_value = 0;
+    bool m_daily = false;
 
     friend TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Duration &duration);
     friend TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Duration &duration);
@@ -66,6 +64,7 @@ TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Duration &duration);
 
 } // namespace Tempora
 
+Q_DECLARE_TYPEINFO(Tempora::Duration, Q_MOVABLE_TYPE);
 Q_DECLARE_METATYPE(Tempora::Duration)
 
 #endif

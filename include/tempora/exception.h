@@ -42,6 +42,9 @@ public:
         EmptyMessageText = 18,
         UnparsableMessage = 19,
         MessageWithoutMethod = 20,
+        // A scheduling message breaks the rules of its method; the message is
+        // still returned. Arguments: libical's text of each violation.
+        MessageRestrictionViolation = 21,
     };
 
     explicit Exception(ErrorCode code, const QStringList &arguments = QStringList());

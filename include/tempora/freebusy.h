@@ -7,6 +7,7 @@
 #include <tempora/period.h>
 #include <tempora/tempora_export.h>
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QLatin1String>
 #include <QMetaType>
@@ -99,8 +100,16 @@ protected:
 
 private:
     Q_DECLARE_PRIVATE(FreeBusy)
-    void addBusyPeriodsFromEvents(const Event::List &events);
 };
+
+/**
+ * A free/busy record streams as one string, its iTIP PUBLISH text: a
+ * VCALENDAR with one VFREEBUSY stamped at the time of writing. A null record
+ * writes an empty string, which reads back as null.
+ */
+TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const QSharedPointer<FreeBusy> &freeBusy);
+/** Replaces the pointer with the record the text holds; null (with debug messages) when it holds none. */
+TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, QSharedPointer<FreeBusy> &freeBusy);
 
 } // namespace Tempora
 

@@ -14,6 +14,8 @@
 
 namespace Tempora {
 
+class MemoryCalendarPrivate;
+
 /**
  * A calendar that keeps its incidences in memory.
  *
@@ -170,8 +172,8 @@ protected:
 
 private:
     Q_DISABLE_COPY(MemoryCalendar)
-    class Private;
-    Private *const d;
+    friend class MemoryCalendarPrivate;
+    MemoryCalendarPrivate *const d;
 };
 
 } // namespace Tempora

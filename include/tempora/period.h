@@ -7,14 +7,18 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QMetaType>
+#include <QSharedDataPointer>
 #include <QTimeZone>
 
 namespace Tempora {
 
+class PeriodPrivate;
+
 /**
  * A span of time given by its start and end, or by its start and a duration
  * (the end is then computed once, at construction). An end before the start
- * is kept as given.
+ * is kept as given. Implicitly shared: copies share the data until one of
+ * them changes.
  */
 class TEMPORA_EXPORT Period
 {
@@ -26,6 +30,9 @@ public:
     ~Period();
 
     Period &operator=(const Period &other);
+    Period(Period &&other) noexcept;
+    Period &operator=(Period &&other) noexcept;
+    void swap(Period &other) noexcept { d.swap(other.d); }
 
     bool operator<(const Period &other) const;
     bool operator==(const Period &other) const;
@@ -42,8 +49,7 @@ public:
     void shiftTimes(const QTimeZone &oldZone, const QTimeZone &newZone);
 
 private:
-    class Private;
-    Private *const d;
+    QSharedDataPointer<PeriodPrivate> d;
 
     friend TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Period &period);
     friend TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Period &period);
@@ -53,7 +59,7 @@ TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Period &period);
 TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Period &period);
 
 // Agrees with operator==: periods that compare equal hash equally.
-TEMPORA_EXPORT uint qHash(const Period &period);
+TEMPORA_EXPORT uint qHash(const Period &period, uint seed = 0);
 
 /**
  * Strict identity of two date-times: the same instant, the same time
@@ -64,6 +70,7 @@ TEMPORA_EXPORT bool identical(QDateTime a, QDateTime b);
 
 } // namespace Tempora
 
+Q_DECLARE_SHARED(Tempora::Period)
 Q_DECLARE_METATYPE(Tempora::Period)
 
 #endif

@@ -32,6 +32,9 @@ public:
     virtual ~Person();
 
     Person &operator=(const Person &other);
+    Person(Person &&other) noexcept;
+    Person &operator=(Person &&other) noexcept;
+    void swap(Person &other) noexcept { d.swap(other.d); }
 
     bool operator==(const Person &other) const;
     bool operator!=(const Person &other) const;
@@ -68,10 +71,11 @@ TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Person &person);
 TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Person &person);
 
 // The hash of the full name.
-TEMPORA_EXPORT uint qHash(const Person &person);
+TEMPORA_EXPORT uint qHash(const Person &person, uint seed = 0);
 
 } // namespace Tempora
 
+Q_DECLARE_SHARED(Tempora::Person)
 Q_DECLARE_METATYPE(Tempora::Person)
 
 #endif

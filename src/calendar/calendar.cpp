@@ -9,7 +9,7 @@ QTimeZone validZoneOrSystem(const QTimeZone &zone)
     return zone.isValid() ? zone : QTimeZone::systemTimeZone();
 }
 
-Calendar::Private::Private(const QTimeZone &zone)
+CalendarPrivate::CalendarPrivate(const QTimeZone &zone)
     : owner(QStringLiteral("Unknown Name"), QStringLiteral("unknown@nowhere.invalid"))
     , timeZone(validZoneOrSystem(zone))
     , defaultFilter(new CalFilter)
@@ -45,12 +45,12 @@ void Calendar::CalendarObserver::calendarIncidenceAdditionCanceled(const QShared
 }
 
 Calendar::Calendar(const QTimeZone &zone)
-    : d(new Private(zone))
+    : d(new CalendarPrivate(zone))
 {
 }
 
 Calendar::Calendar(const QByteArray &timeZoneId)
-    : d(new Private(QTimeZone::systemTimeZone()))
+    : d(new CalendarPrivate(QTimeZone::systemTimeZone()))
 {
     setTimeZoneId(timeZoneId);
 }
@@ -264,7 +264,7 @@ void Calendar::notifyIncidenceAdded(const QSharedPointer<Incidence> &incidence)
     d->collectZone(incidence->dateTime(IncidenceBase::RoleEndTimeZone));
 }
 
-void Calendar::Private::collectZone(const QDateTime &dateTime)
+void CalendarPrivate::collectZone(const QDateTime &dateTime)
 {
     if (!dateTime.isValid() || dateTime.timeSpec() == Qt::UTC) {
         return;

@@ -25,7 +25,7 @@ QSharedPointer<Incidence> storedAs(const Calendar &calendar, const Incidence &in
 
 // ---- Placement bookkeeping
 
-void Calendar::Private::place(const QSharedPointer<Incidence> &incidence, const QString &notebook)
+void CalendarPrivate::place(const QSharedPointer<Incidence> &incidence, const QString &notebook)
 {
     const auto current = incidenceNotebook.constFind(incidence.data());
     if (current != incidenceNotebook.constEnd()) {
@@ -41,7 +41,7 @@ void Calendar::Private::place(const QSharedPointer<Incidence> &incidence, const 
     incidenceNotebook.insert(incidence.data(), notebook);
 }
 
-void Calendar::Private::unplace(const Incidence *incidence)
+void CalendarPrivate::unplace(const Incidence *incidence)
 {
     const auto current = incidenceNotebook.find(incidence);
     if (current == incidenceNotebook.end()) {

@@ -13,10 +13,12 @@
 
 namespace Tempora {
 
-class Calendar::Private
+class CalendarPrivate
 {
 public:
-    explicit Private(const QTimeZone &zone);
+    using CalendarObserver = Calendar::CalendarObserver;
+
+    explicit CalendarPrivate(const QTimeZone &zone);
 
     QString productId;
     Person owner;
@@ -40,7 +42,7 @@ public:
     // so that linking many children to one parent stays linear.
     struct Children
     {
-        IncidenceList list;
+        Calendar::IncidenceList list;
         QSet<const Incidence *> members;
 
         void append(const QSharedPointer<Incidence> &child);

@@ -8,7 +8,7 @@
 
 namespace Tempora {
 
-void Calendar::Private::Children::append(const QSharedPointer<Incidence> &child)
+void CalendarPrivate::Children::append(const QSharedPointer<Incidence> &child)
 {
     if (!members.contains(child.data())) {
         members.insert(child.data());
@@ -16,7 +16,7 @@ void Calendar::Private::Children::append(const QSharedPointer<Incidence> &child)
     }
 }
 
-void Calendar::Private::Children::remove(const Incidence *child)
+void CalendarPrivate::Children::remove(const Incidence *child)
 {
     if (members.remove(child)) {
         list.erase(std::remove_if(list.begin(), list.end(),
@@ -25,7 +25,7 @@ void Calendar::Private::Children::remove(const Incidence *child)
     }
 }
 
-void Calendar::Private::wait(const QSharedPointer<Incidence> &child, const QString &parentUid)
+void CalendarPrivate::wait(const QSharedPointer<Incidence> &child, const QString &parentUid)
 {
     const auto waitsFor = orphanParent.constFind(child.data());
     if (waitsFor != orphanParent.constEnd()) {
@@ -38,7 +38,7 @@ void Calendar::Private::wait(const QSharedPointer<Incidence> &child, const QStri
     orphanParent.insert(child.data(), parentUid);
 }
 
-void Calendar::Private::stopWaiting(const Incidence *child)
+void CalendarPrivate::stopWaiting(const Incidence *child)
 {
     const auto waitsFor = orphanParent.find(child);
     if (waitsFor == orphanParent.end()) {
@@ -62,7 +62,7 @@ void Calendar::setupRelations(const QSharedPointer<Incidence> &incidence)
     const IncidenceList waiting = d->orphans.values(uid).toVector();
     if (!waiting.isEmpty()) {
         d->orphans.remove(uid);
-        Private::Children &children = d->incidenceRelations[uid];
+        CalendarPrivate::Children &children = d->incidenceRelations[uid];
         children.list.reserve(children.list.size() + waiting.size());
         for (const auto &child : waiting) {
             children.append(child);

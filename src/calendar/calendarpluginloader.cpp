@@ -16,14 +16,18 @@ namespace {
 
 const QLatin1String pluginSubdirectory("/ulmo5/org.ulmo.tempora.calendars");
 
+bool declaresCalendarInterface(const QJsonObject &metaData)
+{
+    return metaData.value(QLatin1String("IID")).toString() == QLatin1String(TEMPORA_CALENDARPLUGIN_IID);
+}
+
 // The first statically linked plugin declaring the calendar plugin interface
 // whose instance is a CalendarPlugin.
 CalendarPlugin *findStaticPlugin()
 {
     const QVector<QStaticPlugin> plugins = QPluginLoader::staticPlugins();
     for (const QStaticPlugin &staticPlugin : plugins) {
-        if (staticPlugin.metaData().value(QLatin1String("IID")).toString()
-            != QLatin1String(TEMPORA_CALENDARPLUGIN_IID)) {
+        if (!declaresCalendarInterface(staticPlugin.metaData())) {
             continue;
         }
         if (auto *plugin = qobject_cast<CalendarPlugin *>(staticPlugin.instance())) {
@@ -33,11 +37,21 @@ CalendarPlugin *findStaticPlugin()
     return nullptr;
 }
 
-// Loads one plugin file. A library that loads stays loaded, whatever its
-// instance is.
+// Loads one plugin file. Its metadata is read from the file first, without
+// loading it, and only a file declaring the calendar plugin interface is
+// loaded: any other library in the directory never runs code in the host. A
+// library that loads stays loaded, whatever its instance is.
 CalendarPlugin *loadPluginFile(const QString &path)
 {
     QPluginLoader loader(path);
+    const QJsonObject metaData = loader.metaData();
+    if (metaData.isEmpty()) {
+        qDebug() << loader.errorString();
+        return nullptr;
+    }
+    if (!declaresCalendarInterface(metaData)) {
+        return nullptr;
+    }
     if (!loader.load()) {
         qDebug() << loader.errorString();
         return nullptr;

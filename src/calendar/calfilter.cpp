@@ -3,12 +3,12 @@
 namespace Tempora {
 
 CalFilter::CalFilter()
-    : d(new Private)
+    : d(new CalFilterPrivate)
 {
 }
 
 CalFilter::CalFilter(const QString &name)
-    : d(new Private)
+    : d(new CalFilterPrivate)
 {
     d->name = name;
 }

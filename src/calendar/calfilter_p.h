@@ -5,7 +5,7 @@
 
 namespace Tempora {
 
-class CalFilter::Private
+class CalFilterPrivate
 {
 public:
     QString name;

@@ -6,15 +6,17 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 MemoryCalendar::MemoryCalendar(const QTimeZone &zone)
     : Calendar(zone)
-    , d(new Private(this))
+    , d(new MemoryCalendarPrivate(this))
 {
 }
 
 MemoryCalendar::MemoryCalendar(const QByteArray &timeZoneId)
     : Calendar(timeZoneId)
-    , d(new Private(this))
+    , d(new MemoryCalendarPrivate(this))
 {
 }
 

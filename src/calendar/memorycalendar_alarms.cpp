@@ -5,6 +5,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 namespace {
 
 // Slack around the range for times recorded in the index.
@@ -31,67 +33,89 @@ QVector<QSharedPointer<Alarm>> MemoryCalendar::alarms(
     if (bounded && to < from) {
         return result;
     }
-    const qint64 fromMs = bounded ? msecs(from) : 0;
-    const qint64 toMs = bounded ? msecs(to) : 0;
+    AlarmQuery query { from, to, bounded ? msecsOf(from) : 0, bounded ? msecsOf(to) : 0, result };
     for (const IncidenceBase::IncidenceType type : { IncidenceBase::TypeEvent, IncidenceBase::TypeTodo }) {
-        const bool events = type == IncidenceBase::TypeEvent;
         if (!bounded) {
-            // Nothing to compare the index with: every incidence is asked.
-            d->incidences[type].forEach([&](const StoredIncidence *stored) {
-                if (!contributes(*stored)) {
-                    return;
-                }
-                if (stored->incidence->recurs()) {
-                    appendRecurringAlarms(result, stored->incidence, from, to);
-                } else {
-                    appendAlarms(result, stored->incidence, from, to);
-                }
-            });
+            d->collectEveryAlarm(type, query);
             continue;
         }
-        const AlarmIndex &index = d->alarmTimes[events ? 0 : 1];
-        const qint64 lastDay = utcDayOf(toMs + AlarmSlackMs);
-        for (auto day = index.lower_bound(utcDayOf(fromMs - MaxIndexedAlarmSpan - AlarmSlackMs));
-             day != index.end() && day->first <= lastDay; ++day) {
-            for (const AlarmEntry &entry : day->second) {
-                if (entry.first <= toMs + AlarmSlackMs && entry.last >= fromMs - AlarmSlackMs
-                    && contributes(*entry.stored)) {
-                    appendAlarms(result, entry.stored->incidence, from, to);
-                }
-            }
+        d->collectIndexedAlarms(type, query);
+        d->collectCandidateAlarms(type, query);
+    }
+    return result;
+}
+
+void MemoryCalendarPrivate::appendAlarmsOf(const StoredIncidence &stored, AlarmQuery &query) const
+{
+    // A recurrence dropped without a notification leaves a one-off incidence.
+    if (stored.incidence->recurs()) {
+        calendar->appendRecurringAlarms(query.result, stored.incidence, query.from, query.to);
+    } else {
+        calendar->appendAlarms(query.result, stored.incidence, query.from, query.to);
+    }
+}
+
+// Without a range there is nothing to compare the index with: every
+// incidence is asked.
+void MemoryCalendarPrivate::collectEveryAlarm(IncidenceBase::IncidenceType type, AlarmQuery &query) const
+{
+    incidences[type].forEach([&](const StoredIncidence *stored) {
+        if (contributes(*stored)) {
+            appendAlarmsOf(*stored, query);
         }
-        for (const StoredIncidence *stored : d->sets[events ? WideAlarmedEvents : WideAlarmedTodos].items()) {
-            if (contributes(*stored)) {
-                appendAlarms(result, stored->incidence, from, to);
-            }
-        }
-        for (const StoredIncidence *stored : d->sets[events ? RecurringAlarmedEvents : RecurringAlarmedTodos].items()) {
-            if (stored->firstTriggerMs != NoTime && stored->incidence->recurs()) {
-                if (stored->firstTriggerMs > toMs) {
-                    continue;
-                }
-                if (!stored->boundsKnown) {
-                    d->computeBounds(*stored);
-                }
-                if (stored->recurrenceEndMs != NoTime && stored->recurrenceEndMs + stored->firingReachMs < fromMs) {
-                    continue;
-                }
-                if (!d->mayFireBetween(*stored, fromMs - stored->firingReachMs, toMs - stored->firingLeadMs)) {
-                    continue;
-                }
-            }
-            if (!contributes(*stored)) {
-                continue;
-            }
-            // A recurrence dropped without a notification leaves a one-off incidence.
-            if (stored->incidence->recurs()) {
-                appendRecurringAlarms(result, stored->incidence, from, to);
-            } else {
-                appendAlarms(result, stored->incidence, from, to);
+    });
+}
+
+// The non-recurring incidences filed by the span of their firings.
+void MemoryCalendarPrivate::collectIndexedAlarms(IncidenceBase::IncidenceType type, AlarmQuery &query) const
+{
+    const AlarmIndex &index = alarmTimes[alarmIndexOf(type)];
+    const qint64 lastDay = utcDayOf(query.toMs + AlarmSlackMs);
+    for (auto day = index.lower_bound(utcDayOf(query.fromMs - MaxIndexedAlarmSpan - AlarmSlackMs));
+         day != index.end() && day->first <= lastDay; ++day) {
+        for (const AlarmEntry &entry : day->second) {
+            if (entry.first <= query.toMs + AlarmSlackMs && entry.last >= query.fromMs - AlarmSlackMs
+                && contributes(*entry.stored)) {
+                calendar->appendAlarms(query.result, entry.stored->incidence, query.from, query.to);
             }
         }
     }
-    return result;
+}
+
+// The groups asked one by one: non-recurring incidences whose firings could
+// not be filed, and recurring ones that may fire in the range.
+void MemoryCalendarPrivate::collectCandidateAlarms(IncidenceBase::IncidenceType type, AlarmQuery &query) const
+{
+    const bool events = type == IncidenceBase::TypeEvent;
+    for (const StoredIncidence *stored : sets[events ? WideAlarmedEvents : WideAlarmedTodos].items()) {
+        if (contributes(*stored)) {
+            calendar->appendAlarms(query.result, stored->incidence, query.from, query.to);
+        }
+    }
+    for (const StoredIncidence *stored : sets[events ? RecurringAlarmedEvents : RecurringAlarmedTodos].items()) {
+        if (mayFireIn(*stored, query) && contributes(*stored)) {
+            appendAlarmsOf(*stored, query);
+        }
+    }
+}
+
+// Whether a recurring incidence with alarms may fire in the range: false only
+// when its recorded firing reach tells that it cannot.
+bool MemoryCalendarPrivate::mayFireIn(const StoredIncidence &stored, const AlarmQuery &query) const
+{
+    if (stored.firstTriggerMs == NoTime || !stored.incidence->recurs()) {
+        return true;
+    }
+    if (stored.firstTriggerMs > query.toMs) {
+        return false;
+    }
+    if (!stored.boundsKnown) {
+        computeBounds(stored);
+    }
+    if (stored.recurrenceEndMs != NoTime && stored.recurrenceEndMs + stored.firingReachMs < query.fromMs) {
+        return false;
+    }
+    return mayFireBetween(stored, query.fromMs - stored.firingReachMs, query.toMs - stored.firingLeadMs);
 }
 
 } // namespace Tempora

@@ -8,11 +8,13 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 // ---- Adding
 
 bool MemoryCalendar::addIncidence(const QSharedPointer<Incidence> &incidence)
 {
-    if (!incidence || !Private::storableType(incidence->type())) {
+    if (!incidence || !MemoryCalendarPrivate::storableType(incidence->type())) {
         return false;
     }
     d->file(incidence);
@@ -100,7 +102,7 @@ bool MemoryCalendar::deleteIncidenceInstances(const QSharedPointer<Incidence> &i
         return false;
     }
     const int type = incidence->type();
-    if (!Private::storableType(type)) {
+    if (!MemoryCalendarPrivate::storableType(type)) {
         return true;
     }
     const QString uid = incidence->uid();

@@ -7,6 +7,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 namespace {
 
 // Slack for day-counted durations across DST changes, per day and in all.
@@ -42,7 +44,7 @@ public:
     {
         qint64 &known = role == IncidenceBase::RoleAlarmEndOffset ? m_end : m_start;
         if (!m_known[role == IncidenceBase::RoleAlarmEndOffset]) {
-            known = msecs(m_incidence.dateTime(role));
+            known = msecsOf(m_incidence.dateTime(role));
             m_known[role == IncidenceBase::RoleAlarmEndOffset] = true;
         }
         return known;
@@ -67,12 +69,14 @@ bool firingSpan(const Alarm &alarm, FiringBases &bases, qint64 &first, qint64 &l
         return false; // the alarm counts from another incidence
     }
     if (alarm.hasTime()) {
-        first = msecs(alarm.time());
+        first = msecsOf(alarm.time());
     } else {
         const bool fromEnd = alarm.hasEndOffset();
         const Duration offset = fromEnd ? alarm.endOffset() : alarm.startOffset();
         const qint64 base = bases.of(fromEnd ? IncidenceBase::RoleAlarmEndOffset : IncidenceBase::RoleAlarmStartOffset);
-        first = offset.isDaily() ? msecs(alarm.time()) : base == NoTime ? NoTime : base + qint64(offset.value()) * 1000;
+        first = offset.isDaily() ? msecsOf(alarm.time())
+            : base == NoTime     ? NoTime
+                                 : base + qint64(offset.value()) * 1000;
     }
     if (first == NoTime) {
         return false;
@@ -82,12 +86,47 @@ bool firingSpan(const Alarm &alarm, FiringBases &bases, qint64 &first, qint64 &l
     if (repetitions == 0) {
         last = first;
     } else if (snooze.isDaily()) {
-        last = msecs(alarm.endTime());
+        last = msecsOf(alarm.endTime());
     } else {
         last = first + repetitions * snooze.value() * 1000;
     }
     last = std::max(first, last);
     return last != NoTime;
+}
+
+// The earliest first trigger of a recurring incidence's alarms, and how far
+// from an occurrence's start their firings can lie, at the earliest (lead)
+// and at the latest (reach), each with a margin for DST changes.
+struct FiringReach
+{
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 lead = std::numeric_limits<qint64>::max();
+    qint64 reach = std::numeric_limits<qint64>::min();
+    bool bounded = true; // false once an alarm at a fixed time is seen
+
+    bool known() const { return bounded && reach != std::numeric_limits<qint64>::min(); }
+    void add(const Incidence &incidence, const Alarm &alarm);
+};
+
+void FiringReach::add(const Incidence &incidence, const Alarm &alarm)
+{
+    if (alarm.hasTime()) {
+        bounded = false;
+        return;
+    }
+    const bool endOffset = alarm.hasEndOffset();
+    const Duration offset = endOffset ? alarm.endOffset() : alarm.startOffset();
+    const QDateTime base = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
+    const QDateTime trigger = offset.end(base);
+    if (!trigger.isValid()) {
+        return; // no trigger can be computed: the alarm never fires
+    }
+    first = std::min(first, msecsOf(trigger));
+    const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
+    const qint64 repetitions
+        = alarm.repeatCount() > 0 && alarm.snoozeTime().value() > 0 ? upperMs(alarm.duration()) : 0;
+    lead = std::min(lead, lowerMs(offset) + lowerMs(span) - SlackMs);
+    reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + SlackMs);
 }
 
 CandidateSet alarmSet(IncidenceBase::IncidenceType type, bool recurs)
@@ -169,7 +208,7 @@ void UidIndex::remove(const StoredIncidence *stored)
     }
 }
 
-MemoryCalendar::Private::Private(MemoryCalendar *calendar)
+MemoryCalendarPrivate::MemoryCalendarPrivate(MemoryCalendar *calendar)
     : calendar(calendar)
     , zone(calendar->timeZone())
 {
@@ -178,20 +217,20 @@ MemoryCalendar::Private::Private(MemoryCalendar *calendar)
     }
 }
 
-StoredIncidence *MemoryCalendar::Private::stored(const Incidence *incidence) const
+StoredIncidence *MemoryCalendarPrivate::stored(const Incidence *incidence) const
 {
     const auto found = records.find(incidence);
     return found == records.end() ? nullptr : found->second.get();
 }
 
-bool MemoryCalendar::Private::answers(const Incidence &incidence, const QDateTime &recurrenceId)
+bool MemoryCalendarPrivate::answers(const Incidence &incidence, const QDateTime &recurrenceId)
 {
     return recurrenceId.isNull() ? !incidence.hasRecurrenceId() : incidence.recurrenceId() == recurrenceId;
 }
 
 // The recurrence ids recorded in the entries pass over those that cannot
 // answer; an entry whose recorded id is not a valid time asks its incidence.
-StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, const QDateTime &recurrenceId) const
+StoredIncidence *MemoryCalendarPrivate::lookup(int type, const QString &uid, const QDateTime &recurrenceId) const
 {
     if (!storableType(type)) {
         return nullptr;
@@ -201,7 +240,7 @@ StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, c
         return nullptr;
     }
     const bool master = recurrenceId.isNull();
-    const qint64 wanted = msecs(recurrenceId);
+    const qint64 wanted = msecsOf(recurrenceId);
     for (auto it = entries->crbegin(); it != entries->crend(); ++it) {
         if (master) {
             if (!it->hasRecurrenceId) {
@@ -217,7 +256,7 @@ StoredIncidence *MemoryCalendar::Private::lookup(int type, const QString &uid, c
     return nullptr;
 }
 
-QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(
+QSharedPointer<Incidence> MemoryCalendarPrivate::lookupDeleted(
     int type, const QString &uid, const QDateTime &recurrenceId) const
 {
     const auto &index = deletedIncidences[size_t(type)];
@@ -229,7 +268,7 @@ QSharedPointer<Incidence> MemoryCalendar::Private::lookupDeleted(
     return QSharedPointer<Incidence>();
 }
 
-QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid, const QDateTime &recurrenceId) const
+QVector<StoredIncidence *> MemoryCalendarPrivate::answering(const QString &uid, const QDateTime &recurrenceId) const
 {
     QVector<StoredIncidence *> found;
     for (const UidIndex &index : incidences) {
@@ -244,7 +283,7 @@ QVector<StoredIncidence *> MemoryCalendar::Private::answering(const QString &uid
     return found;
 }
 
-qint64 MemoryCalendar::Private::dayOf(const QDateTime &dateTime) const
+qint64 MemoryCalendarPrivate::dayOf(const QDateTime &dateTime) const
 {
     // Most date-times are in the calendar zone already and need no conversion.
     if (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == zone) {
@@ -255,7 +294,7 @@ qint64 MemoryCalendar::Private::dayOf(const QDateTime &dateTime) const
 
 // ---- Filing
 
-StoredIncidence *MemoryCalendar::Private::file(const QSharedPointer<Incidence> &incidence)
+StoredIncidence *MemoryCalendarPrivate::file(const QSharedPointer<Incidence> &incidence)
 {
     if (stored(incidence.data())) {
         return nullptr;
@@ -272,7 +311,7 @@ StoredIncidence *MemoryCalendar::Private::file(const QSharedPointer<Incidence> &
     return stored;
 }
 
-void MemoryCalendar::Private::unfile(StoredIncidence *stored)
+void MemoryCalendarPrivate::unfile(StoredIncidence *stored)
 {
     removeDateEntry(stored);
     unclassify(stored);
@@ -282,7 +321,7 @@ void MemoryCalendar::Private::unfile(StoredIncidence *stored)
     records.erase(stored->incidence.data());
 }
 
-void MemoryCalendar::Private::refile(StoredIncidence *stored)
+void MemoryCalendarPrivate::refile(StoredIncidence *stored)
 {
     removeDateEntry(stored);
     unclassify(stored);
@@ -293,7 +332,7 @@ void MemoryCalendar::Private::refile(StoredIncidence *stored)
         fileUid(stored);
         fileIdentifier(stored);
     } else if (incidence.uid() != stored->uid || incidence.hasRecurrenceId() != stored->hasRecurrenceId
-        || (stored->hasRecurrenceId && msecs(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
+        || (stored->hasRecurrenceId && msecsOf(incidence.recurrenceId()) != stored->recurrenceIdMs)) {
         unfileUid(stored);
         fileUid(stored);
     }
@@ -301,20 +340,20 @@ void MemoryCalendar::Private::refile(StoredIncidence *stored)
     classify(stored);
 }
 
-void MemoryCalendar::Private::fileUid(StoredIncidence *stored)
+void MemoryCalendarPrivate::fileUid(StoredIncidence *stored)
 {
     stored->hasRecurrenceId = stored->incidence->hasRecurrenceId();
-    stored->recurrenceIdMs = stored->hasRecurrenceId ? msecs(stored->incidence->recurrenceId()) : NoTime;
+    stored->recurrenceIdMs = stored->hasRecurrenceId ? msecsOf(stored->incidence->recurrenceId()) : NoTime;
     stored->uid = stored->incidence->uid();
     incidences[size_t(stored->type)].insert(stored);
 }
 
-void MemoryCalendar::Private::unfileUid(StoredIncidence *stored)
+void MemoryCalendarPrivate::unfileUid(StoredIncidence *stored)
 {
     incidences[size_t(stored->type)].remove(stored);
 }
 
-void MemoryCalendar::Private::fileIdentifier(StoredIncidence *stored)
+void MemoryCalendarPrivate::fileIdentifier(StoredIncidence *stored)
 {
     stored->identifier = stored->incidence->instanceIdentifier();
     incidencesByIdentifier.insert(stored->identifier, stored);
@@ -323,7 +362,7 @@ void MemoryCalendar::Private::fileIdentifier(StoredIncidence *stored)
 // The identifier's entry goes only when it names this record; another stored
 // incidence filed under the same identifier (same uid and recurrence id)
 // takes its place, so that it stays reachable.
-void MemoryCalendar::Private::unfileIdentifier(StoredIncidence *stored)
+void MemoryCalendarPrivate::unfileIdentifier(StoredIncidence *stored)
 {
     const auto entry = incidencesByIdentifier.find(stored->identifier);
     if (entry == incidencesByIdentifier.end() || entry.value() != stored) {
@@ -361,7 +400,7 @@ template<typename Index, typename Matches> void removeFrom(Index &index, qint64 
     }
 }
 
-void MemoryCalendar::Private::removeDateEntry(StoredIncidence *stored)
+void MemoryCalendarPrivate::removeDateEntry(StoredIncidence *stored)
 {
     if (stored->dated) {
         removeFrom(incidencesForDate[size_t(stored->type)], stored->dateKey,
@@ -370,7 +409,7 @@ void MemoryCalendar::Private::removeDateEntry(StoredIncidence *stored)
     }
 }
 
-void MemoryCalendar::Private::insertDateEntry(StoredIncidence *stored)
+void MemoryCalendarPrivate::insertDateEntry(StoredIncidence *stored)
 {
     removeDateEntry(stored);
     const QDateTime dateTime = stored->incidence->dateTime(IncidenceBase::RoleDateIndex);
@@ -382,7 +421,7 @@ void MemoryCalendar::Private::insertDateEntry(StoredIncidence *stored)
     stored->dated = true;
 }
 
-void MemoryCalendar::Private::refileDates()
+void MemoryCalendarPrivate::refileDates()
 {
     for (auto &entry : records) {
         StoredIncidence *stored = entry.second.get();
@@ -395,7 +434,7 @@ void MemoryCalendar::Private::refileDates()
     }
 }
 
-void MemoryCalendar::Private::clear()
+void MemoryCalendarPrivate::clear()
 {
     for (auto &index : incidences) {
         index.clear();
@@ -419,7 +458,7 @@ void MemoryCalendar::Private::clear()
 
 // ---- Candidate groups
 
-void MemoryCalendar::Private::classify(StoredIncidence *stored)
+void MemoryCalendarPrivate::classify(StoredIncidence *stored)
 {
     const Incidence &incidence = *stored->incidence;
     const bool recurs = incidence.recurs();
@@ -430,8 +469,8 @@ void MemoryCalendar::Private::classify(StoredIncidence *stored)
     }
     if (stored->type == IncidenceBase::TypeEvent) {
         const auto &event = static_cast<const Event &>(incidence);
-        stored->startMs = msecs(event.dtStart());
-        stored->endMs = msecs(event.dtEnd());
+        stored->startMs = msecsOf(event.dtStart());
+        stored->endMs = msecsOf(event.dtEnd());
         stored->multiDay = event.isMultiDay();
         stored->multiDayLength = stored->multiDay ? event.dtStart().date().daysTo(event.dtEnd().date()) : 0;
         if (recurs) {
@@ -449,67 +488,58 @@ void MemoryCalendar::Private::classify(StoredIncidence *stored)
     }
 }
 
-void MemoryCalendar::Private::unclassify(StoredIncidence *stored)
+void MemoryCalendarPrivate::unclassify(StoredIncidence *stored)
 {
     for (auto &set : sets) {
         set.remove(stored);
     }
     if (stored->alarmTimed) {
-        removeFrom(alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1], stored->alarmKey,
+        removeFrom(alarmTimes[alarmIndexOf(stored->type)], stored->alarmKey,
             [stored](const AlarmEntry &entry) { return entry.stored == stored; });
         stored->alarmTimed = false;
     }
 }
 
-// Recurring incidences with alarms: the earliest first trigger and the
-// farthest firing after an occurrence's start. Non-recurring ones: the span
-// of all firings, which places them in the alarm index. An alarm whose times
-// cannot be bounded sends the incidence to the group asked every time.
-void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recurs)
+void MemoryCalendarPrivate::classifyAlarms(StoredIncidence *stored, bool recurs)
 {
-    const Incidence &incidence = *stored->incidence;
-    const QVector<QSharedPointer<Alarm>> alarms = incidence.alarms();
+    const QVector<QSharedPointer<Alarm>> alarms = stored->incidence->alarms();
     if (alarms.isEmpty()) {
         return;
     }
     if (recurs) {
-        qint64 first = std::numeric_limits<qint64>::max();
-        qint64 lead = std::numeric_limits<qint64>::max();
-        qint64 reach = std::numeric_limits<qint64>::min();
-        bool bounded = true;
-        for (const QSharedPointer<Alarm> &alarm : alarms) {
-            if (!alarm) {
-                continue;
-            }
-            if (alarm->hasTime()) {
-                bounded = false;
-                continue;
-            }
-            const bool endOffset = alarm->hasEndOffset();
-            const Duration offset = endOffset ? alarm->endOffset() : alarm->startOffset();
-            const QDateTime base
-                = endOffset ? incidence.dateTime(IncidenceBase::RoleAlarmEndOffset) : incidence.dtStart();
-            const QDateTime trigger = offset.end(base);
-            if (!trigger.isValid()) {
-                continue; // no trigger can be computed: the alarm never fires
-            }
-            first = std::min(first, msecs(trigger));
-            const Duration span = endOffset ? Duration(incidence.dtStart(), base) : Duration(0, Duration::Seconds);
-            const qint64 repetitions
-                = alarm->repeatCount() > 0 && alarm->snoozeTime().value() > 0 ? upperMs(alarm->duration()) : 0;
-            lead = std::min(lead, lowerMs(offset) + lowerMs(span) - SlackMs);
-            reach = std::max(reach, upperMs(offset) + upperMs(span) + repetitions + SlackMs);
-        }
-        const bool known = bounded && reach != std::numeric_limits<qint64>::min();
-        stored->firstTriggerMs = known ? first : NoTime;
-        stored->firingLeadMs = known ? lead : NoTime;
-        stored->firingReachMs = known ? reach : NoTime;
-        sets[alarmSet(stored->type, true)].insert(stored);
-        return;
+        classifyRecurringAlarms(stored, alarms);
+    } else {
+        fileAlarmSpan(stored, alarms);
     }
+}
+
+// Recurring incidences with alarms: the earliest first trigger and how far
+// from an occurrence's start the firings lie. An alarm whose times cannot be
+// bounded leaves them unknown, so that every alarm query asks the incidence.
+void MemoryCalendarPrivate::classifyRecurringAlarms(
+    StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms)
+{
+    FiringReach reach;
+    for (const QSharedPointer<Alarm> &alarm : alarms) {
+        if (alarm) {
+            reach.add(*stored->incidence, *alarm);
+        }
+    }
+    const bool known = reach.known();
+    stored->firstTriggerMs = known ? reach.first : NoTime;
+    stored->firingLeadMs = known ? reach.lead : NoTime;
+    stored->firingReachMs = known ? reach.reach : NoTime;
+    sets[alarmSet(stored->type, true)].insert(stored);
+}
+
+// Non-recurring incidences: the span of all firings places them in the alarm
+// index; one that cannot be bounded, or spreads too far, goes to the group
+// asked every time.
+void MemoryCalendarPrivate::fileAlarmSpan(StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms)
+{
     qint64 earliest = std::numeric_limits<qint64>::max();
     qint64 latest = std::numeric_limits<qint64>::min();
-    FiringBases bases(incidence);
+    FiringBases bases(*stored->incidence);
     for (const QSharedPointer<Alarm> &alarm : alarms) {
         qint64 first;
         qint64 last;
@@ -525,8 +555,7 @@ void MemoryCalendar::Private::classifyAlarms(StoredIncidence *stored, bool recur
         return;
     }
     stored->alarmKey = utcDayOf(earliest);
-    alarmTimes[stored->type == IncidenceBase::TypeEvent ? 0 : 1][stored->alarmKey].push_back(
-        { earliest, latest, stored });
+    alarmTimes[alarmIndexOf(stored->type)][stored->alarmKey].push_back({ earliest, latest, stored });
     stored->alarmTimed = true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <tempora/memorycalendar.h>
 
+#include "time/datetimemath_p.h"
+
 #include <QDate>
 #include <QHash>
 #include <QMultiHash>
@@ -20,41 +22,18 @@
 
 namespace Tempora {
 
+// The records and indices of the in-memory calendar. Times are kept as
+// milliseconds since the epoch (DateTimeMath::NoTime for none), days as
+// Julian day numbers.
+namespace MemoryStore {
+
+using DateTimeMath::msecsOf;
+using DateTimeMath::MSecsPerDay;
+using DateTimeMath::NoTime;
+using DateTimeMath::utcDayOf;
+using DateTimeMath::utcDayStart;
+
 struct StoredIncidence;
-
-// Times are kept as milliseconds since the epoch; NoTime stands for none.
-constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
-constexpr qint64 MSecsPerDay = 86400000;
-constexpr qint64 EpochDay = 2440588; // Julian day of 1 January 1970
-
-// Milliseconds since the epoch of a date-time, or NoTime when it is not valid.
-// A date-time in a named zone keeps the offset it resolved its wall-clock
-// time with, which is read here: its toMSecsSinceEpoch() would resolve the
-// time through the zone once more.
-inline qint64 msecs(const QDateTime &dateTime)
-{
-    if (!dateTime.isValid()) {
-        return NoTime;
-    }
-    if (dateTime.timeSpec() != Qt::TimeZone) {
-        return dateTime.toMSecsSinceEpoch();
-    }
-    const qint64 local
-        = (dateTime.date().toJulianDay() - EpochDay) * MSecsPerDay + dateTime.time().msecsSinceStartOfDay();
-    return local - qint64(dateTime.offsetFromUtc()) * 1000;
-}
-
-// Midnight UTC of a Julian day, in milliseconds since the epoch.
-inline qint64 utcDayStart(qint64 julianDay)
-{
-    return (julianDay - EpochDay) * MSecsPerDay;
-}
-
-// The UTC day, as a Julian day number, of milliseconds since the epoch.
-inline qint64 utcDayOf(qint64 msecs)
-{
-    return (msecs >= 0 ? msecs / MSecsPerDay : (msecs + 1) / MSecsPerDay - 1) + EpochDay;
-}
 
 // Incidences filed by a day (Julian day number), ordered, so that both one
 // date and a range of dates are found without a scan. Days are few against
@@ -71,6 +50,11 @@ struct AlarmEntry
 };
 // Those entries by the UTC day of their first firing.
 using AlarmIndex = std::map<qint64, std::vector<AlarmEntry>>;
+// The calendar keeps one alarm index for events and one for to-dos.
+inline size_t alarmIndexOf(IncidenceBase::IncidenceType type)
+{
+    return type == IncidenceBase::TypeEvent ? 0 : 1;
+}
 
 // The groups of incidences that the date and alarm queries must examine one
 // by one, kept apart so that the queries do not walk the whole calendar.
@@ -148,14 +132,36 @@ enum class Occurrence {
     Possible,
 };
 
+// Where the date queries search a recurrence's listed occurrences for some
+// days: instants from low to high (milliseconds since the epoch), dates from
+// fromDay to toDay (Julian days).
+struct ListedSearch
+{
+    qint64 low;
+    qint64 high;
+    qint64 fromDay;
+    qint64 toDay;
+};
+
+// An alarm query: the range asked (both valid, or both ignored), its ends in
+// milliseconds since the epoch, and the alarms found so far.
+struct AlarmQuery
+{
+    const QDateTime &from;
+    const QDateTime &to;
+    qint64 fromMs;
+    qint64 toMs;
+    QVector<QSharedPointer<Alarm>> &result;
+};
+
 // A range of days asked of the range query, with its ends in milliseconds
 // since the epoch (both valid).
 struct EventRange
 {
-    QDateTime st;
-    QDateTime nd;
-    qint64 stMs;
-    qint64 ndMs;
+    QDateTime start;
+    QDateTime end;
+    qint64 startMs;
+    qint64 endMs;
     QTimeZone zone;
     bool inclusive;
 };
@@ -310,30 +316,32 @@ private:
     int m_size = 0;
 };
 
-class MemoryCalendar::Private
+} // namespace MemoryStore
+
+class MemoryCalendarPrivate
 {
 public:
     static constexpr int TypeCount = 4;
 
-    explicit Private(MemoryCalendar *calendar);
+    explicit MemoryCalendarPrivate(MemoryCalendar *calendar);
 
     // ---- Lookups
-    StoredIncidence *stored(const Incidence *incidence) const;
+    MemoryStore::StoredIncidence *stored(const Incidence *incidence) const;
     // The lookup rule over the uid index of a type.
-    StoredIncidence *lookup(int type, const QString &uid, const QDateTime &recurrenceId) const;
+    MemoryStore::StoredIncidence *lookup(int type, const QString &uid, const QDateTime &recurrenceId) const;
     QSharedPointer<Incidence> lookupDeleted(int type, const QString &uid, const QDateTime &recurrenceId) const;
     // Every stored incidence of any type answering to (uid, recurrence id).
-    QVector<StoredIncidence *> answering(const QString &uid, const QDateTime &recurrenceId) const;
+    QVector<MemoryStore::StoredIncidence *> answering(const QString &uid, const QDateTime &recurrenceId) const;
     static bool answers(const Incidence &incidence, const QDateTime &recurrenceId);
     static bool storableType(int type) { return type >= 0 && type < IncidenceBase::TypeFreeBusy; }
 
     // ---- Filing (memorycalendar_indices.cpp)
-    StoredIncidence *file(const QSharedPointer<Incidence> &incidence);
-    void unfile(StoredIncidence *stored);
+    MemoryStore::StoredIncidence *file(const QSharedPointer<Incidence> &incidence);
+    void unfile(MemoryStore::StoredIncidence *stored);
     // Follows a change: uid, identifier, date entry and candidate groups.
-    void refile(StoredIncidence *stored);
-    void removeDateEntry(StoredIncidence *stored);
-    void insertDateEntry(StoredIncidence *stored);
+    void refile(MemoryStore::StoredIncidence *stored);
+    void removeDateEntry(MemoryStore::StoredIncidence *stored);
+    void insertDateEntry(MemoryStore::StoredIncidence *stored);
     void refileDates();
     void clear();
 
@@ -345,59 +353,79 @@ public:
     // days from firstDay to lastDay seen in a zone where they take span:
     // None only when the recurrence surely does not occur then, Certain only
     // when it surely does.
-    Occurrence occursOn(const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay,
-        const DaySpan &span) const;
+    MemoryStore::Occurrence occursOn(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor,
+        qint64 firstDay, qint64 lastDay, const MemoryStore::DaySpan &span) const;
+    // The steps of occursOn.
+    const MemoryStore::OccurrenceWindow &cursorWindow(const MemoryStore::StoredIncidence &stored,
+        MemoryStore::RecurrenceCursor &cursor, const MemoryStore::ListedSearch &search) const;
+    void seekListedDay(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor, qint64 day,
+        const MemoryStore::ListedSearch &search) const;
+    bool seekListedInstant(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor,
+        const MemoryStore::ListedSearch &search) const;
+    MemoryStore::Occurrence allDayRulesOn(const MemoryStore::StoredIncidence &stored,
+        MemoryStore::RecurrenceCursor &cursor, qint64 day, const MemoryStore::ListedSearch &search) const;
     // Whether a recurring event occurs on, or covers, a date in zone, whose
     // days spans gives (memorycalendar_queries.cpp).
-    bool recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
-        const QTimeZone &zone, const DaySpans &spans) const;
-    // Whether an event belongs to the days from st to nd (start and end in
+    bool recurringEventOn(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor,
+        const QDate &date, const QTimeZone &zone, const MemoryStore::DaySpans &spans) const;
+    // Whether an event belongs to the days from rangeStart to rangeEnd (start and end in
     // zone), the range query's rule.
-    bool eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd,
-        const QTimeZone &zone, bool inclusive) const;
+    bool eventInRange(const Event &event, const MemoryStore::StoredIncidence &stored, const QDateTime &rangeStart,
+        const QDateTime &rangeEnd, const QTimeZone &zone, bool inclusive) const;
     // The same rule answered from the start and end recorded at filing (and,
     // for a recurring event, its cursor's bounds), asking the event only
     // when they are not valid times.
-    bool recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs, RecurrenceCursor *cursor,
-        const EventRange &range) const;
-    void fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const;
-    // Whether a to-do belongs to the days from st to nd (start and end in
+    bool recordedInRange(const MemoryStore::StoredIncidence &stored, qint64 startMs, qint64 endMs,
+        MemoryStore::RecurrenceCursor *cursor, const MemoryStore::EventRange &range) const;
+    void fillBounds(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor) const;
+    // Whether a to-do belongs to the days from rangeStart to rangeEnd (start and end in
     // zone), the range query's rule (memorycalendar_queries.cpp).
-    bool todoInRange(
-        const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd, const QTimeZone &zone) const;
+    bool todoInRange(const MemoryStore::StoredIncidence &stored, const QDateTime &rangeStart, const QDateTime &rangeEnd,
+        const QTimeZone &zone) const;
     // Whether a recurrence is endless, or ends (its last day taken whole in
-    // zone) not before st.
-    bool recurrenceReaches(const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const;
-    void computeBounds(const StoredIncidence &stored) const;
+    // zone) not before rangeStart.
+    bool recurrenceReaches(
+        const MemoryStore::StoredIncidence &stored, const QDateTime &rangeStart, const QTimeZone &zone) const;
+    void computeBounds(const MemoryStore::StoredIncidence &stored) const;
     // Whether a recurring incidence may have an occurrence from from to to
     // (milliseconds since the epoch); false only when it surely has none.
-    bool mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const;
-    const OccurrenceWindow &occurrences(const StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const;
+    bool mayFireBetween(const MemoryStore::StoredIncidence &stored, qint64 from, qint64 to) const;
+    // ---- Alarm queries (memorycalendar_alarms.cpp)
+    void collectEveryAlarm(IncidenceBase::IncidenceType type, MemoryStore::AlarmQuery &query) const;
+    void collectIndexedAlarms(IncidenceBase::IncidenceType type, MemoryStore::AlarmQuery &query) const;
+    void collectCandidateAlarms(IncidenceBase::IncidenceType type, MemoryStore::AlarmQuery &query) const;
+    void appendAlarmsOf(const MemoryStore::StoredIncidence &stored, MemoryStore::AlarmQuery &query) const;
+    bool mayFireIn(const MemoryStore::StoredIncidence &stored, const MemoryStore::AlarmQuery &query) const;
+
+    const MemoryStore::OccurrenceWindow &occurrences(
+        const MemoryStore::StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const;
 
     MemoryCalendar *calendar;
     QString incidenceBeingUpdated;
     bool updateLastModified = true;
     QTimeZone zone; // the calendar zone, kept to spare a copy per lookup
 
-    std::array<UidIndex, TypeCount> incidences;
-    QHash<QString, StoredIncidence *> incidencesByIdentifier;
+    std::array<MemoryStore::UidIndex, TypeCount> incidences;
+    QHash<QString, MemoryStore::StoredIncidence *> incidencesByIdentifier;
     std::array<QMultiHash<QString, QSharedPointer<Incidence>>, TypeCount> deletedIncidences;
-    std::array<DateIndex, TypeCount> incidencesForDate;
-    std::array<AlarmIndex, 2> alarmTimes; // events, to-dos
-    std::array<RecordSet, CandidateSetCount> sets;
+    std::array<MemoryStore::DateIndex, TypeCount> incidencesForDate;
+    std::array<MemoryStore::AlarmIndex, 2> alarmTimes; // events, to-dos
+    std::array<MemoryStore::RecordSet, MemoryStore::CandidateSetCount> sets;
 
-    std::unordered_map<const Incidence *, std::unique_ptr<StoredIncidence>> records;
+    std::unordered_map<const Incidence *, std::unique_ptr<MemoryStore::StoredIncidence>> records;
     // Records whose date entries were taken out by incidenceUpdate().
-    QSet<StoredIncidence *> updating;
+    QSet<MemoryStore::StoredIncidence *> updating;
 
 private:
-    void fileIdentifier(StoredIncidence *stored);
-    void unfileIdentifier(StoredIncidence *stored);
-    void fileUid(StoredIncidence *stored);
-    void unfileUid(StoredIncidence *stored);
-    void classify(StoredIncidence *stored);
-    void unclassify(StoredIncidence *stored);
-    void classifyAlarms(StoredIncidence *stored, bool recurs);
+    void fileIdentifier(MemoryStore::StoredIncidence *stored);
+    void unfileIdentifier(MemoryStore::StoredIncidence *stored);
+    void fileUid(MemoryStore::StoredIncidence *stored);
+    void unfileUid(MemoryStore::StoredIncidence *stored);
+    void classify(MemoryStore::StoredIncidence *stored);
+    void unclassify(MemoryStore::StoredIncidence *stored);
+    void classifyAlarms(MemoryStore::StoredIncidence *stored, bool recurs);
+    void classifyRecurringAlarms(MemoryStore::StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms);
+    void fileAlarmSpan(MemoryStore::StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms);
 };
 
 } // namespace Tempora

@@ -6,6 +6,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 namespace {
 
 // How far, in days, the calendar-zone date of an instant can lie from its
@@ -143,10 +145,10 @@ Journal::List MemoryCalendar::journalInstances(
 // ---- Events of a date
 
 // Whether a recurring event occurs on (or, spanning several days, covers) a
-// date in zone z, which takes daySpan there. What the record and its cursor
+// date in a zone, whose days spans gives. What the record and its cursor
 // know settles most events before the event itself is looked at.
-bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor,
-    const QDate &date, const QTimeZone &z, const DaySpans &spans) const
+bool MemoryCalendarPrivate::recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
+    const QTimeZone &zone, const DaySpans &spans) const
 {
     const qint64 day = date.toJulianDay();
     const qint64 length = cursor.multiDay ? cursor.multiDayLength : 0;
@@ -168,10 +170,10 @@ bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, Re
     const Event &event = eventOf(&stored);
     if (!event.recurs()) {
         // Its recurrence was dropped without a notification.
-        return event.isMultiDay() ? coversDate(event, date, z) : event.dtStart().toTimeZone(z).date() == date;
+        return event.isMultiDay() ? coversDate(event, date, zone) : event.dtStart().toTimeZone(zone).date() == date;
     }
     if (!cursor.multiDay) {
-        return event.recursOn(date, z);
+        return event.recursOn(date, zone);
     }
     // An occurrence on one of the days before may still cover the date; only
     // days within the recurrence's bounds can hold one.
@@ -187,16 +189,16 @@ bool MemoryCalendar::Private::recurringEventOn(const StoredIncidence &stored, Re
     for (qint64 back = first; back <= last; ++back) {
         occurrence = occursOn(stored, cursor, day - back, day - back, spans.back(back));
         if (occurrence == Occurrence::Certain
-            || (occurrence == Occurrence::Possible && event.recursOn(date.addDays(-back), z))) {
+            || (occurrence == Occurrence::Possible && event.recursOn(date.addDays(-back), zone))) {
             return true;
         }
     }
     return false;
 }
 
-Event::List MemoryCalendar::rawEventsForDate(const QDateTime &dt) const
+Event::List MemoryCalendar::rawEventsForDate(const QDateTime &dateTime) const
 {
-    return rawEventsForDate(dt.date(), dt.timeZone(), EventSortNone, SortAscending);
+    return rawEventsForDate(dateTime.date(), dateTime.timeZone(), EventSortNone, SortAscending);
 }
 
 // The date is read in the asked zone throughout: one-day events by the date
@@ -209,27 +211,27 @@ Event::List MemoryCalendar::rawEventsForDate(
     if (!date.isValid()) {
         return Event::List();
     }
-    const QTimeZone z = zone.isValid() ? zone : d->zone;
+    const QTimeZone queryZone = zone.isValid() ? zone : d->zone;
     const qint64 day = date.toJulianDay();
     const DateIndex &dated = d->incidencesForDate[IncidenceBase::TypeEvent];
     Event::List list;
-    if (z == d->zone) {
+    if (queryZone == d->zone) {
         appendDay(list, dated, day);
     } else {
         for (auto it = dated.lower_bound(day - ZoneDays); it != dated.end() && it->first <= day + ZoneDays; ++it) {
             for (const StoredIncidence *stored : it->second) {
-                if (eventOf(stored).dtStart().toTimeZone(z).date() == date) {
+                if (eventOf(stored).dtStart().toTimeZone(queryZone).date() == date) {
                     list.append(stored->incidence.staticCast<Event>());
                 }
             }
         }
     }
 
-    const DaySpans spans(date, z);
+    const DaySpans spans(date, queryZone);
     const RecordSet &recurring = d->sets[RecurringEvents];
     for (size_t i = 0; i < recurring.items().size(); ++i) {
         const StoredIncidence *stored = recurring.items()[i];
-        if (d->recurringEventOn(*stored, recurring.cursor(i), date, z, spans)) {
+        if (d->recurringEventOn(*stored, recurring.cursor(i), date, queryZone, spans)) {
             list.append(stored->incidence.staticCast<Event>());
         }
     }
@@ -243,7 +245,7 @@ Event::List MemoryCalendar::rawEventsForDate(
             continue;
         }
         const StoredIncidence *stored = multiDay.items()[i];
-        if (coversDate(eventOf(stored), date, z)) {
+        if (coversDate(eventOf(stored), date, queryZone)) {
             list.append(stored->incidence.staticCast<Event>());
         }
     }
@@ -254,21 +256,21 @@ Event::List MemoryCalendar::rawEventsForDate(
 
 Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, const QTimeZone &zone, bool inclusive) const
 {
-    const QTimeZone z = zone.isValid() ? zone : d->zone;
-    const QDateTime st(start, QTime(0, 0), z);
-    const QDateTime nd(end, QTime(23, 59, 59, 999), z);
+    const QTimeZone queryZone = zone.isValid() ? zone : d->zone;
+    const QDateTime rangeStart(start, QTime(0, 0), queryZone);
+    const QDateTime rangeEnd(end, QTime(23, 59, 59, 999), queryZone);
     Event::List list;
     const auto consider = [&](const StoredIncidence *stored) {
         const Event &event = eventOf(stored);
-        if (d->eventInRange(event, *stored, st, nd, z, inclusive)) {
+        if (d->eventInRange(event, *stored, rangeStart, rangeEnd, queryZone, inclusive)) {
             list.append(stored->incidence.staticCast<Event>());
         }
     };
-    if (!st.isValid() || !nd.isValid()) {
+    if (!rangeStart.isValid() || !rangeEnd.isValid()) {
         d->incidences[IncidenceBase::TypeEvent].forEach(consider);
         return list;
     }
-    const EventRange range { st, nd, msecs(st), msecs(nd), z, inclusive };
+    const EventRange range { rangeStart, rangeEnd, msecsOf(rangeStart), msecsOf(rangeEnd), queryZone, inclusive };
     const auto add = [&list](const StoredIncidence *stored) { list.append(stored->incidence.staticCast<Event>()); };
     // One-day events start at most a few days before the range to overlap it.
     const DateIndex &dated = d->incidencesForDate[IncidenceBase::TypeEvent];
@@ -323,32 +325,32 @@ Todo::List MemoryCalendar::rawTodosForDate(const QDate &date) const
 // A to-do counts by its due date-time, else its start; one without either
 // never does. A recurring one counts when it starts by the end of the range
 // and its recurrence has not ended before the range.
-bool MemoryCalendar::Private::todoInRange(
-    const StoredIncidence &stored, const QDateTime &st, const QDateTime &nd, const QTimeZone &zone) const
+bool MemoryCalendarPrivate::todoInRange(
+    const StoredIncidence &stored, const QDateTime &rangeStart, const QDateTime &rangeEnd, const QTimeZone &zone) const
 {
     const auto &todo = static_cast<const Todo &>(*stored.incidence);
     const QDateTime reference = todo.hasDueDate() ? todo.dtDue(false)
         : todo.hasStartDate()                     ? todo.dtStart()
                                                   : QDateTime();
-    if (!reference.isValid() || (nd.isValid() && reference > nd)) {
+    if (!reference.isValid() || (rangeEnd.isValid() && reference > rangeEnd)) {
         return false;
     }
     if (todo.recurs()) {
-        return recurrenceReaches(stored, st, zone);
+        return recurrenceReaches(stored, rangeStart, zone);
     }
-    return !(st.isValid() && reference < st);
+    return !(rangeStart.isValid() && reference < rangeStart);
 }
 
 // The visible to-dos that count for the range.
 Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const QTimeZone &zone, bool inclusive) const
 {
     Q_UNUSED(inclusive);
-    const QTimeZone z = zone.isValid() ? zone : d->zone;
-    const QDateTime st(start, QTime(0, 0), z);
-    const QDateTime nd(end, QTime(23, 59, 59, 999), z);
+    const QTimeZone queryZone = zone.isValid() ? zone : d->zone;
+    const QDateTime rangeStart(start, QTime(0, 0), queryZone);
+    const QDateTime rangeEnd(end, QTime(23, 59, 59, 999), queryZone);
     Todo::List list;
     d->incidences[IncidenceBase::TypeTodo].forEach([&](const StoredIncidence *stored) {
-        if (isVisible(stored->incidence) && d->todoInRange(*stored, st, nd, z)) {
+        if (isVisible(stored->incidence) && d->todoInRange(*stored, rangeStart, rangeEnd, queryZone)) {
             list.append(stored->incidence.staticCast<Todo>());
         }
     });

@@ -6,6 +6,8 @@
 
 namespace Tempora {
 
+using namespace MemoryStore;
+
 namespace {
 
 // A date seen in any zone lies within this many days of the same instant's
@@ -51,7 +53,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
     const QDateTime from(QDate::fromJulianDay(firstDay), QTime(0, 0), Qt::UTC);
     const QDateTime to = QDateTime(QDate::fromJulianDay(lastDay + 1), QTime(0, 0), Qt::UTC).addMSecs(-1);
     const auto add = [&window](const QDateTime &occurrence) {
-        window.instants.push_back(msecs(occurrence));
+        window.instants.push_back(msecsOf(occurrence));
         window.days.push_back(occurrence.date().toJulianDay());
     };
     const QDateTime start = recurrence.startDateTime();
@@ -62,7 +64,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
         if (!listable(*rule)) {
             return;
         }
-        rulesOnly = rulesOnly && msecs(rule->startDt()) == msecs(start) && start.isValid();
+        rulesOnly = rulesOnly && msecsOf(rule->startDt()) == msecsOf(start) && start.isValid();
         const QList<QDateTime> times = rule->timesInInterval(from, to);
         if (times.size() > MaxListedOccurrences) {
             return;
@@ -88,7 +90,7 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
             QDateTime atStartTime = start;
             atStartTime.setDate(date);
             if (atStartTime.isValid()) {
-                window.instants.push_back(msecs(atStartTime));
+                window.instants.push_back(msecsOf(atStartTime));
             }
         }
     }
@@ -101,12 +103,12 @@ void fillWindow(OccurrenceWindow &window, const Recurrence &recurrence, qint64 f
 
 } // namespace
 
-DaySpan daySpanOf(const QDate &date, const QTimeZone &zone)
+DaySpan MemoryStore::daySpanOf(const QDate &date, const QTimeZone &zone)
 {
     const QDateTime start(date, QTime(0, 0), zone);
     const QDateTime end(date.addDays(1), QTime(0, 0), zone);
     if (start.isValid() && end.isValid() && start.time() == QTime(0, 0) && end.time() == QTime(0, 0)) {
-        return { msecs(start), msecs(end), true };
+        return { msecsOf(start), msecsOf(end), true };
     }
     const qint64 day = date.toJulianDay();
     return { utcDayStart(day) - AnyZoneMs, utcDayStart(day + 1) + AnyZoneMs, false };
@@ -130,7 +132,7 @@ DaySpan DaySpans::back(qint64 days) const
     return m_spans[size_t(days)];
 }
 
-const OccurrenceWindow &MemoryCalendar::Private::occurrences(
+const OccurrenceWindow &MemoryCalendarPrivate::occurrences(
     const StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const
 {
     OccurrenceWindow *window = stored.window.get();
@@ -145,6 +147,104 @@ const OccurrenceWindow &MemoryCalendar::Private::occurrences(
     return *window;
 }
 
+namespace {
+
+// The recurrence surely has no occurrence on the days: they lie before its
+// start or after its end (when it has one). A day in any zone lies within
+// AnyZoneDays of the same UTC day.
+bool outsideRecurrence(const RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay)
+{
+    return (cursor.startMs != NoTime && utcDayStart(lastDay + AnyZoneDays) < cursor.startMs)
+        || (cursor.endMs != NoTime && utcDayStart(firstDay - AnyZoneDays) > cursor.endMs);
+}
+
+// The instants and UTC days to search for the days asked, whose time a span
+// gives: the span widened by the engine's slack, and the listed days that
+// cover it with a day to spare on either side.
+ListedSearch listedSearch(qint64 firstDay, qint64 lastDay, const DaySpan &span)
+{
+    ListedSearch search;
+    search.low = span.start - SlackMs;
+    search.high = span.end + SlackMs;
+    search.fromDay = std::min(firstDay, utcDayOf(search.low)) - 1;
+    search.toDay = std::max(lastDay, utcDayOf(search.high)) + 1;
+    return search;
+}
+
+// A listed instant within the search: a sure occurrence when it lies well
+// inside an exactly known day and the recurrence's timed rules answer for it.
+Occurrence listedInstantOccurrence(const RecurrenceCursor &cursor, const DaySpan &span)
+{
+    const bool inside
+        = span.exact && cursor.nextInstant >= span.start + SlackMs && cursor.nextInstant < span.end - SlackMs;
+    return inside && cursor.rulesOnly && !cursor.allDay ? Occurrence::Certain : Occurrence::Possible;
+}
+
+// The start counts on its own date, and as the first occurrence.
+bool startWithin(const RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay, const ListedSearch &search)
+{
+    return (cursor.startDay >= firstDay && cursor.startDay <= lastDay)
+        || (cursor.startMs != NoTime && cursor.startMs >= search.low && cursor.startMs <= search.high);
+}
+
+} // namespace
+
+// The record's window, with the cursor started afresh when the window is not
+// the one the cursor describes (the alarm queries move it too).
+const OccurrenceWindow &MemoryCalendarPrivate::cursorWindow(
+    const StoredIncidence &stored, RecurrenceCursor &cursor, const ListedSearch &search) const
+{
+    const OccurrenceWindow *seen = cursor.window;
+    if (seen && seen->firstDay == cursor.firstDay && seen->lastDay == cursor.lastDay && seen->firstDay <= search.fromDay
+        && seen->lastDay >= search.toDay) {
+        return *seen;
+    }
+    const OccurrenceWindow &listed = occurrences(stored, search.fromDay, search.toDay);
+    cursor.window = &listed;
+    if (listed.firstDay != cursor.firstDay || listed.lastDay != cursor.lastDay) {
+        cursor.firstDay = listed.firstDay;
+        cursor.lastDay = listed.lastDay;
+        cursor.complete = listed.complete;
+        cursor.rulesOnly = listed.rulesOnly;
+        cursor.allDay = listed.allDay;
+        cursor.instantFrom = cursor.dayFrom = std::numeric_limits<qint64>::max();
+    }
+    return listed;
+}
+
+// Moves the cursor's next listed date to the first one from day on, unless it
+// is known already.
+void MemoryCalendarPrivate::seekListedDay(
+    const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 day, const ListedSearch &search) const
+{
+    if (cursor.dayFrom <= day && cursor.nextDay >= day) {
+        return;
+    }
+    const OccurrenceWindow &listed = cursorWindow(stored, cursor, search);
+    const auto next = std::lower_bound(listed.days.begin(), listed.days.end(), day);
+    cursor.dayFrom = day;
+    cursor.nextDay = next == listed.days.end() ? std::numeric_limits<qint64>::max() : *next;
+}
+
+// Moves the cursor's next listed instant to the first one from the search's
+// low end on, unless it is known already; false when the window it needed
+// could not be listed in full.
+bool MemoryCalendarPrivate::seekListedInstant(
+    const StoredIncidence &stored, RecurrenceCursor &cursor, const ListedSearch &search) const
+{
+    if (cursor.instantFrom <= search.low && cursor.nextInstant >= search.low) {
+        return true;
+    }
+    const OccurrenceWindow &listed = cursorWindow(stored, cursor, search);
+    if (!cursor.complete) {
+        return false;
+    }
+    const auto next = std::lower_bound(listed.instants.begin(), listed.instants.end(), search.low);
+    cursor.instantFrom = search.low;
+    cursor.nextInstant = next == listed.instants.end() ? std::numeric_limits<qint64>::max() : *next;
+    return true;
+}
+
 // Every occurrence the recurrence can have on a day seen in some zone is
 // either an occurrence of a rule within the day's span of time, a recurrence
 // date-time there, the start, or falls on that date in the recurrence's own
@@ -155,91 +255,52 @@ const OccurrenceWindow &MemoryCalendar::Private::occurrences(
 // is one the recurrence answers for. The cursor remembers the next listed
 // instant and date after the last day asked, so that a walk over consecutive
 // days looks at the listed occurrences only when it reaches one.
-Occurrence MemoryCalendar::Private::occursOn(
+Occurrence MemoryCalendarPrivate::occursOn(
     const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay, const DaySpan &span) const
 {
     fillBounds(stored, cursor);
-    // No occurrence, recurrence date or date-time lies before the start or
-    // after the end (when there is one); a day in any zone lies within
-    // AnyZoneDays of the same UTC day.
-    if ((cursor.startMs != NoTime && utcDayStart(lastDay + AnyZoneDays) < cursor.startMs)
-        || (cursor.endMs != NoTime && utcDayStart(firstDay - AnyZoneDays) > cursor.endMs)) {
+    if (outsideRecurrence(cursor, firstDay, lastDay)) {
         return Occurrence::None;
     }
-    const qint64 low = span.start - SlackMs;
-    const qint64 high = span.end + SlackMs;
-    const qint64 from = std::min(firstDay, utcDayOf(low)) - 1;
-    const qint64 to = std::max(lastDay, utcDayOf(high)) + 1;
-    // The record's window, with the cursor started afresh when the window is
-    // not the one the cursor describes (the alarm queries move it too).
-    const auto window = [&]() -> const OccurrenceWindow & {
-        const OccurrenceWindow *seen = cursor.window;
-        if (seen && seen->firstDay == cursor.firstDay && seen->lastDay == cursor.lastDay && seen->firstDay <= from
-            && seen->lastDay >= to) {
-            return *seen;
-        }
-        const OccurrenceWindow &listed = occurrences(stored, from, to);
-        cursor.window = &listed;
-        if (listed.firstDay != cursor.firstDay || listed.lastDay != cursor.lastDay) {
-            cursor.firstDay = listed.firstDay;
-            cursor.lastDay = listed.lastDay;
-            cursor.complete = listed.complete;
-            cursor.rulesOnly = listed.rulesOnly;
-            cursor.allDay = listed.allDay;
-            cursor.instantFrom = cursor.dayFrom = std::numeric_limits<qint64>::max();
-        }
-        return listed;
-    };
-    if (from < cursor.firstDay || to > cursor.lastDay) {
-        window();
+    const ListedSearch search = listedSearch(firstDay, lastDay, span);
+    if (search.fromDay < cursor.firstDay || search.toDay > cursor.lastDay) {
+        cursorWindow(stored, cursor, search);
     }
     if (!cursor.complete) {
         return Occurrence::Possible;
     }
-    const auto findDay = [&]() {
-        if (cursor.dayFrom > firstDay || cursor.nextDay < firstDay) {
-            const OccurrenceWindow &listed = window();
-            const auto next = std::lower_bound(listed.days.begin(), listed.days.end(), firstDay);
-            cursor.dayFrom = firstDay;
-            cursor.nextDay = next == listed.days.end() ? std::numeric_limits<qint64>::max() : *next;
-        }
-    };
     if (cursor.allDay && cursor.rulesOnly && firstDay == lastDay) {
-        // The rules answer for the date in the recurrence's zone.
-        findDay();
-        if (!cursor.complete) {
-            return Occurrence::Possible;
-        }
-        if (cursor.nextDay == firstDay) {
-            return Occurrence::Certain;
-        }
-        return cursor.startDay == firstDay ? Occurrence::Possible : Occurrence::None;
+        return allDayRulesOn(stored, cursor, firstDay, search);
     }
-    if (cursor.instantFrom > low || cursor.nextInstant < low) {
-        const OccurrenceWindow &listed = window();
-        if (!cursor.complete) {
-            return Occurrence::Possible;
-        }
-        const auto next = std::lower_bound(listed.instants.begin(), listed.instants.end(), low);
-        cursor.instantFrom = low;
-        cursor.nextInstant = next == listed.instants.end() ? std::numeric_limits<qint64>::max() : *next;
+    if (!seekListedInstant(stored, cursor, search)) {
+        return Occurrence::Possible;
     }
-    if (cursor.nextInstant <= high) {
-        const bool inside
-            = span.exact && cursor.nextInstant >= span.start + SlackMs && cursor.nextInstant < span.end - SlackMs;
-        return inside && cursor.rulesOnly && !cursor.allDay ? Occurrence::Certain : Occurrence::Possible;
+    if (cursor.nextInstant <= search.high) {
+        return listedInstantOccurrence(cursor, span);
     }
-    findDay();
+    seekListedDay(stored, cursor, firstDay, search);
     if (!cursor.complete || cursor.nextDay <= lastDay) {
         return Occurrence::Possible;
     }
-    // The start counts on its own date, and as the first occurrence.
-    const bool start = (cursor.startDay >= firstDay && cursor.startDay <= lastDay)
-        || (cursor.startMs != NoTime && cursor.startMs >= low && cursor.startMs <= high);
-    return start ? Occurrence::Possible : Occurrence::None;
+    return startWithin(cursor, firstDay, lastDay, search) ? Occurrence::Possible : Occurrence::None;
 }
 
-bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const
+// All-day rules alone answer for the date in the recurrence's zone; the
+// start's own date is left to the recurrence.
+Occurrence MemoryCalendarPrivate::allDayRulesOn(
+    const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 day, const ListedSearch &search) const
+{
+    seekListedDay(stored, cursor, day, search);
+    if (!cursor.complete) {
+        return Occurrence::Possible;
+    }
+    if (cursor.nextDay == day) {
+        return Occurrence::Certain;
+    }
+    return cursor.startDay == day ? Occurrence::Possible : Occurrence::None;
+}
+
+bool MemoryCalendarPrivate::mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const
 {
     if (to - from > MaxListedAlarmSpan) {
         return true;
@@ -258,7 +319,7 @@ bool MemoryCalendar::Private::mayFireBetween(const StoredIncidence &stored, qint
     return next != listed.instants.end() && *next <= to;
 }
 
-void MemoryCalendar::Private::fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const
+void MemoryCalendarPrivate::fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const
 {
     if (cursor.boundsKnown) {
         return;
@@ -275,16 +336,16 @@ void MemoryCalendar::Private::fillBounds(const StoredIncidence &stored, Recurren
 }
 
 // Fills the record's cache, from filing or from a const query.
-void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
+void MemoryCalendarPrivate::computeBounds(const StoredIncidence &stored) const
 {
     const Recurrence *recurrence = stored.incidence->recurrence();
     const QDateTime end = recurrence->endDateTime();
     const QDateTime start = recurrence->startDateTime();
-    stored.recurrenceStartMs = msecs(start);
+    stored.recurrenceStartMs = msecsOf(start);
     // The recurrence reads the start's date even when the start is not a
     // valid time (a time that its zone skips).
     stored.recurrenceStartDay = start.date().isValid() ? start.date().toJulianDay() : NoTime;
-    stored.recurrenceEndMs = msecs(end);
+    stored.recurrenceEndMs = msecsOf(end);
     stored.recurrenceEndDate = end.isValid() ? end.date() : QDate();
     stored.recurrenceDuration = recurrence->duration();
     stored.boundsKnown = true;
@@ -295,14 +356,14 @@ void MemoryCalendar::Private::computeBounds(const StoredIncidence &stored) const
 // with it, it must start and end within the range, which an endless one never
 // does. The end of a recurrence is compared by date first, so that its
 // date-time is built only when the date does not decide.
-bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &st,
-    const QDateTime &nd, const QTimeZone &zone, bool inclusive) const
+bool MemoryCalendarPrivate::eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &rangeStart,
+    const QDateTime &rangeEnd, const QTimeZone &zone, bool inclusive) const
 {
     const QDateTime start = event.dtStart();
-    if (nd.isValid() && start > nd) {
+    if (rangeEnd.isValid() && start > rangeEnd) {
         return false;
     }
-    if (inclusive && st.isValid() && start < st) {
+    if (inclusive && rangeStart.isValid() && start < rangeStart) {
         return false;
     }
     QDateTime end;
@@ -314,8 +375,8 @@ bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncid
             return !inclusive;
         }
         const QDate endDate = stored.recurrenceEndDate;
-        if (!endDate.isValid() || (st.isValid() && endDate < st.date())
-            || (inclusive && nd.isValid() && endDate > nd.date())) {
+        if (!endDate.isValid() || (rangeStart.isValid() && endDate < rangeStart.date())
+            || (inclusive && rangeEnd.isValid() && endDate > rangeEnd.date())) {
             return false;
         }
         end = endOfDay(endDate, zone);
@@ -325,24 +386,24 @@ bool MemoryCalendar::Private::eventInRange(const Event &event, const StoredIncid
     } else {
         end = event.dtEnd();
     }
-    if (st.isValid() && end < st) {
+    if (rangeStart.isValid() && end < rangeStart) {
         return false;
     }
-    return !(inclusive && nd.isValid() && end > nd);
+    return !(inclusive && rangeEnd.isValid() && end > rangeEnd);
 }
 
-bool MemoryCalendar::Private::recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs,
+bool MemoryCalendarPrivate::recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs,
     RecurrenceCursor *cursor, const EventRange &range) const
 {
     if (startMs == NoTime || (!cursor && endMs == NoTime)) {
         return eventInRange(
-            static_cast<const Event &>(*stored.incidence), stored, range.st, range.nd, range.zone, range.inclusive);
+            static_cast<const Event &>(*stored.incidence), stored, range.start, range.end, range.zone, range.inclusive);
     }
-    if (startMs > range.ndMs || (range.inclusive && startMs < range.stMs)) {
+    if (startMs > range.endMs || (range.inclusive && startMs < range.startMs)) {
         return false;
     }
     if (!cursor) {
-        return !(endMs < range.stMs || (range.inclusive && endMs > range.ndMs));
+        return !(endMs < range.startMs || (range.inclusive && endMs > range.endMs));
     }
     fillBounds(stored, *cursor);
     if (cursor->duration == -1) {
@@ -350,20 +411,20 @@ bool MemoryCalendar::Private::recordedInRange(const StoredIncidence &stored, qin
     }
     // The recurrence counts up to its last day taken whole in the zone.
     const qint64 endDay = cursor->endDay;
-    if (endDay == NoTime || endDay < range.st.date().toJulianDay()
-        || (range.inclusive && endDay > range.nd.date().toJulianDay())) {
+    if (endDay == NoTime || endDay < range.start.date().toJulianDay()
+        || (range.inclusive && endDay > range.end.date().toJulianDay())) {
         return false;
     }
     const QDateTime end = endOfDay(QDate::fromJulianDay(endDay), range.zone);
     if (!end.isValid()) {
         return false;
     }
-    const qint64 lastMs = msecs(end);
-    return !(lastMs < range.stMs || (range.inclusive && lastMs > range.ndMs));
+    const qint64 lastMs = msecsOf(end);
+    return !(lastMs < range.startMs || (range.inclusive && lastMs > range.endMs));
 }
 
-bool MemoryCalendar::Private::recurrenceReaches(
-    const StoredIncidence &stored, const QDateTime &st, const QTimeZone &zone) const
+bool MemoryCalendarPrivate::recurrenceReaches(
+    const StoredIncidence &stored, const QDateTime &rangeStart, const QTimeZone &zone) const
 {
     if (!stored.boundsKnown) {
         computeBounds(stored);
@@ -372,11 +433,11 @@ bool MemoryCalendar::Private::recurrenceReaches(
         return true;
     }
     const QDate endDate = stored.recurrenceEndDate;
-    if (!endDate.isValid() || (st.isValid() && endDate < st.date())) {
+    if (!endDate.isValid() || (rangeStart.isValid() && endDate < rangeStart.date())) {
         return false;
     }
     const QDateTime end = endOfDay(endDate, zone);
-    return end.isValid() && !(st.isValid() && end < st);
+    return end.isValid() && !(rangeStart.isValid() && end < rangeStart);
 }
 
 } // namespace Tempora

@@ -39,6 +39,24 @@ bool hidesDoneTodos(const Calendar &calendar)
     return filter && filter->isEnabled() && (filter->criteria() & CalFilter::HideDoneTodos);
 }
 
+// The entry of an incidence that does not recur, when it overlaps the range.
+// The calendar's date queries select by whole days, so the range's times are
+// tested here. A to-do with only a due date lies at its due.
+void appendOneOff(const OccurrenceWalk::Context &context, const QSharedPointer<Incidence> &incidence,
+    QVector<Occurrence> &occurrences)
+{
+    const Occurrence entry { incidence, QDateTime(), incidence->dtStart(),
+        incidence->dateTime(IncidenceBase::RoleEnd) };
+    Occurrence span = entry;
+    if (!span.startDate.isValid()) {
+        span.startDate = span.endDate;
+    }
+    if (!OccurrenceWalk::touchesRange(context, span)) {
+        return;
+    }
+    occurrences.append(entry);
+}
+
 } // namespace
 
 OccurrenceWalk::Context::Context(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
@@ -53,7 +71,7 @@ OccurrenceWalk::Context::Context(const Calendar &calendar, const QDateTime &star
 {
 }
 
-OccurrenceIterator::Private::Private(
+OccurrenceIteratorPrivate::OccurrenceIteratorPrivate(
     OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd)
     : q(iterator)
     , start(rangeStart)
@@ -61,12 +79,12 @@ OccurrenceIterator::Private::Private(
 {
 }
 
-bool OccurrenceIterator::Private::isValidRange() const
+bool OccurrenceIteratorPrivate::isValidRange() const
 {
     return start.isValid() && end.isValid() && !(end < start);
 }
 
-Calendar::IncidenceList OccurrenceIterator::Private::collect(const Calendar &calendar) const
+Calendar::IncidenceList OccurrenceIteratorPrivate::collect(const Calendar &calendar) const
 {
     const QTimeZone zone = start.timeZone();
     const QDate first = start.date();
@@ -82,7 +100,7 @@ Calendar::IncidenceList OccurrenceIterator::Private::collect(const Calendar &cal
     return Calendar::mergeIncidenceList(events, todos, journals);
 }
 
-void OccurrenceIterator::Private::expand(const Calendar &calendar, const Calendar::IncidenceList &incidences)
+void OccurrenceIteratorPrivate::expand(const Calendar &calendar, const Calendar::IncidenceList &incidences)
 {
     const OccurrenceWalk::Context context(calendar, start, end);
     for (const QSharedPointer<Incidence> &incidence : incidences) {
@@ -93,15 +111,13 @@ void OccurrenceIterator::Private::expand(const Calendar &calendar, const Calenda
         if (incidence->recurs()) {
             OccurrenceWalk::appendRecurring(context, incidence, occurrenceList);
         } else {
-            // The calendar's date query selected it; it is reported as it is.
-            occurrenceList.append(
-                { incidence, QDateTime(), incidence->dtStart(), incidence->dateTime(IncidenceBase::RoleEnd) });
+            appendOneOff(context, incidence, occurrenceList);
         }
     }
 }
 
 OccurrenceIterator::OccurrenceIterator(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
-    : d(new Private(this, start, end))
+    : d(new OccurrenceIteratorPrivate(this, start, end))
 {
     if (d->isValidRange()) {
         d->expand(calendar, d->collect(calendar));
@@ -110,7 +126,7 @@ OccurrenceIterator::OccurrenceIterator(const Calendar &calendar, const QDateTime
 
 OccurrenceIterator::OccurrenceIterator(
     const Calendar &calendar, const QSharedPointer<Incidence> &incidence, const QDateTime &start, const QDateTime &end)
-    : d(new Private(this, start, end))
+    : d(new OccurrenceIteratorPrivate(this, start, end))
 {
     if (incidence && d->isValidRange()) {
         d->expand(calendar, { incidence });

@@ -1,4 +1,5 @@
 #include "calendar/occurrenceiterator_p.h"
+#include "time/datetimemath_p.h"
 
 #include <tempora/period.h>
 #include <tempora/recurrence.h>
@@ -16,45 +17,14 @@ namespace {
 
 using IncidencePtr = QSharedPointer<Incidence>;
 
-constexpr qint64 MSecsPerDay = 86400000;
+using DateTimeMath::atInstant;
+using DateTimeMath::inZoneOf;
+using DateTimeMath::MSecsPerDay;
+using DateTimeMath::onDate;
+
 // Added to a length counted in calendar days, which may be longer than that
 // many times 24 hours across a change of UTC offset.
 constexpr qint64 OffsetChangeMargin = 2 * 3600000;
-
-// dt expressed in the time spec (and zone) of reference.
-QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
-{
-    switch (reference.timeSpec()) {
-    case Qt::TimeZone:
-        return dt.toTimeZone(reference.timeZone());
-    case Qt::OffsetFromUTC:
-        return dt.toOffsetFromUtc(reference.offsetFromUtc());
-    default:
-        return dt.toTimeSpec(reference.timeSpec());
-    }
-}
-
-// The date-time at instant msecs in the time spec (and zone) of
-// reference: one conversion, where adding to reference takes two.
-QDateTime atInstant(const QDateTime &reference, qint64 msecs)
-{
-    switch (reference.timeSpec()) {
-    case Qt::TimeZone:
-        return QDateTime::fromMSecsSinceEpoch(msecs, reference.timeZone());
-    case Qt::OffsetFromUTC:
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, reference.offsetFromUtc());
-    default:
-        return QDateTime::fromMSecsSinceEpoch(msecs, reference.timeSpec());
-    }
-}
-
-// reference moved to date, keeping its clock time and zone.
-QDateTime onDate(const QDateTime &reference, const QDate &date)
-{
-    QDateTime result = reference;
-    result.setDate(date);
-    return result;
-}
 
 // How a this-and-future exception moves the occurrences from its own on:
 // whole calendar days, then a clock difference, both seen in the zone of the
@@ -73,8 +43,8 @@ struct Shift
         if (allDay) {
             return { from.date().daysTo(to.date()), 0 };
         }
-        const QDateTime start = inSpecOf(from, reference);
-        const QDateTime end = inSpecOf(to, reference);
+        const QDateTime start = inZoneOf(from, reference);
+        const QDateTime end = inZoneOf(to, reference);
         return { start.date().daysTo(end.date()), start.time().msecsTo(end.time()) };
     }
 
@@ -212,7 +182,6 @@ private:
     void walk(const QList<QDateTime> &times, Base base, QVector<Occurrence> &occurrences) const;
     void appendMovedIntoRange(Iterator begin, Iterator end, QVector<Occurrence> &occurrences) const;
     QDateTime occurrenceAt(const FiledException &exception) const;
-    bool touchesRange(const Occurrence &occurrence) const;
     bool isHidden(const Occurrence &occurrence) const;
 
     const Context &m_context;
@@ -363,7 +332,7 @@ void RecurrenceWalk::walk(const QList<QDateTime> &times, Base base, QVector<Occu
             }
         }
         const bool inRange = m_context.startMSecs <= instant && instant <= m_context.endMSecs;
-        if ((inRange || touchesRange(entry)) && !isHidden(entry)) {
+        if ((inRange || touchesRange(m_context, entry)) && !isHidden(entry)) {
             occurrences.append(entry);
         }
     }
@@ -373,7 +342,7 @@ void RecurrenceWalk::appendMovedIntoRange(Iterator begin, Iterator end, QVector<
 {
     for (Iterator it = begin; it != end; ++it) {
         Occurrence entry = exceptionEntry(it->incidence);
-        if (!touchesRange(entry) || isHidden(entry)) {
+        if (!touchesRange(m_context, entry) || isHidden(entry)) {
             continue;
         }
         entry.recurrenceId = occurrenceAt(*it);
@@ -387,27 +356,7 @@ void RecurrenceWalk::appendMovedIntoRange(Iterator begin, Iterator end, QVector<
 QDateTime RecurrenceWalk::occurrenceAt(const FiledException &exception) const
 {
     const QDateTime recurrenceId = exception.incidence->recurrenceId();
-    return m_allDay ? onDate(m_reference, recurrenceId.date()) : inSpecOf(recurrenceId, m_reference);
-}
-
-// Whether the occurrence overlaps the range. All-day occurrences are
-// compared by their dates with the range's dates in the zone of its start.
-bool RecurrenceWalk::touchesRange(const Occurrence &occurrence) const
-{
-    const QDateTime &start = occurrence.startDate;
-    const QDateTime &end = occurrence.endDate;
-    if (!start.isValid()) {
-        return false;
-    }
-    if (occurrence.incidence->allDay()) {
-        const QDate lastDay = end.isValid() && start.date() < end.date() ? end.date() : start.date();
-        return start.date() <= m_context.lastDate && m_context.firstDate <= lastDay;
-    }
-    const qint64 startMSecs = start.toMSecsSinceEpoch();
-    if (m_context.endMSecs < startMSecs) {
-        return false;
-    }
-    return m_context.startMSecs <= startMSecs || (end.isValid() && m_context.startMSecs < end.toMSecsSinceEpoch());
+    return m_allDay ? onDate(m_reference, recurrenceId.date()) : inZoneOf(recurrenceId, m_reference);
 }
 
 // Done to-do occurrences, when the filter hides done to-dos: those of a
@@ -433,6 +382,24 @@ bool RecurrenceWalk::isHidden(const Occurrence &occurrence) const
 }
 
 } // namespace
+
+bool touchesRange(const Context &context, const Occurrence &occurrence)
+{
+    const QDateTime &start = occurrence.startDate;
+    const QDateTime &end = occurrence.endDate;
+    if (!start.isValid()) {
+        return false;
+    }
+    if (occurrence.incidence->allDay()) {
+        const QDate lastDay = end.isValid() && start.date() < end.date() ? end.date() : start.date();
+        return start.date() <= context.lastDate && context.firstDate <= lastDay;
+    }
+    const qint64 startMSecs = start.toMSecsSinceEpoch();
+    if (context.endMSecs < startMSecs) {
+        return false;
+    }
+    return context.startMSecs <= startMSecs || (end.isValid() && context.startMSecs < end.toMSecsSinceEpoch());
+}
 
 void appendRecurring(const Context &context, const IncidencePtr &incidence, QVector<Occurrence> &occurrences)
 {

@@ -40,16 +40,22 @@ struct Context
     const bool hideDoneTodos;
 };
 
+// Whether the occurrence overlaps the range: it begins within it, or before
+// it and ends after the range start. All-day occurrences are compared by
+// their dates with the range's dates in the zone of its start.
+bool touchesRange(const Context &context, const Occurrence &occurrence);
+
 // Appends the occurrences of a recurring incidence that touch the range.
 void appendRecurring(
     const Context &context, const QSharedPointer<Incidence> &incidence, QVector<Occurrence> &occurrences);
 
 } // namespace OccurrenceWalk
 
-class OccurrenceIterator::Private
+class OccurrenceIteratorPrivate
 {
 public:
-    explicit Private(OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd);
+    explicit OccurrenceIteratorPrivate(
+        OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd);
 
     // Whether the range holds anything at all.
     bool isValidRange() const;

@@ -1,10 +1,13 @@
 #include "model/alarm_p.h"
+#include "time/datetimemath_p.h"
 
 #include <tempora/incidence.h>
 
 #include <limits>
 
 namespace Tempora {
+
+using DateTimeMath::inZoneOf;
 
 namespace {
 
@@ -21,19 +24,6 @@ bool isBefore(const QDateTime &a, const QDateTime &b)
         return false;
     }
     return !a.isValid() || a < b;
-}
-
-// dateTime as seen in the time zone (or time spec) of reference.
-QDateTime inZoneOf(const QDateTime &dateTime, const QDateTime &reference)
-{
-    switch (reference.timeSpec()) {
-    case Qt::TimeZone:
-        return dateTime.toTimeZone(reference.timeZone());
-    case Qt::OffsetFromUTC:
-        return dateTime.toOffsetFromUtc(reference.offsetFromUtc());
-    default:
-        return dateTime.toTimeSpec(reference.timeSpec());
-    }
 }
 
 // A shift beyond which no real date lies (about 30 million years). Repeat

@@ -42,6 +42,10 @@ Attachment::Attachment(const QByteArray &base64, const QString &mime)
 
 Attachment::Attachment(const Attachment &other) = default;
 
+Attachment::Attachment(Attachment &&other) noexcept = default;
+
+Attachment &Attachment::operator=(Attachment &&other) noexcept = default;
+
 Attachment::~Attachment() = default;
 
 Attachment &Attachment::operator=(const Attachment &other)

@@ -54,6 +54,10 @@ Attendee::Attendee(const QString &name, const QString &email, bool rsvp, PartSta
 
 Attendee::Attendee(const Attendee &other) = default;
 
+Attendee::Attendee(Attendee &&other) noexcept = default;
+
+Attendee &Attendee::operator=(Attendee &&other) noexcept = default;
+
 Attendee::~Attendee() = default;
 
 Attendee &Attendee::operator=(const Attendee &other)

@@ -33,6 +33,10 @@ Conference::Conference(const QUrl &uri, const QString &label, const QStringList 
 
 Conference::Conference(const Conference &other) = default;
 
+Conference::Conference(Conference &&other) noexcept = default;
+
+Conference &Conference::operator=(Conference &&other) noexcept = default;
+
 Conference::~Conference() = default;
 
 Conference &Conference::operator=(const Conference &other)

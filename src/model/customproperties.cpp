@@ -3,11 +3,17 @@
 #include "model/customproperties_p.h"
 #include "time/streamreading_p.h"
 
+#include <QSharedData>
+
 namespace Tempora {
 
-class CustomPropertiesPrivate
+class CustomPropertiesPrivate : public QSharedData
 {
 public:
+    // Stores the value of a valid name among the volatile properties or the
+    // others; false for a volatile name, which takes no parameters.
+    bool store(const QByteArray &name, const QString &value);
+
     QMap<QByteArray, QString> properties;
     QMap<QByteArray, QString> parameters;
     QMap<QByteArray, QString> volatileProperties;
@@ -33,6 +39,16 @@ bool isVolatileCustomPropertyName(const QByteArray &name)
     return name.startsWith("X-YAX-VOLATILE");
 }
 
+bool CustomPropertiesPrivate::store(const QByteArray &name, const QString &value)
+{
+    if (isVolatileCustomPropertyName(name)) {
+        volatileProperties[name] = value;
+        return false;
+    }
+    properties[name] = value;
+    return true;
+}
+
 static QByteArray buildName(const QByteArray &app, const QByteArray &key)
 {
     return QByteArray("X-YAX-") + app + '-' + key;
@@ -43,23 +59,15 @@ CustomProperties::CustomProperties()
 {
 }
 
-CustomProperties::CustomProperties(const CustomProperties &other)
-    : d(new CustomPropertiesPrivate(*other.d))
-{
-}
+CustomProperties::CustomProperties(const CustomProperties &other) = default;
 
-CustomProperties::~CustomProperties()
-{
-    delete d;
-}
+CustomProperties::~CustomProperties() = default;
 
-CustomProperties &CustomProperties::operator=(const CustomProperties &other)
-{
-    if (&other != this) {
-        *d = *other.d;
-    }
-    return *this;
-}
+CustomProperties &CustomProperties::operator=(const CustomProperties &other) = default;
+
+CustomProperties::CustomProperties(CustomProperties &&other) noexcept = default;
+
+CustomProperties &CustomProperties::operator=(CustomProperties &&other) noexcept = default;
 
 void CustomProperties::setCustomProperty(const QByteArray &app, const QByteArray &key, const QString &value)
 {
@@ -71,11 +79,7 @@ void CustomProperties::setCustomProperty(const QByteArray &app, const QByteArray
         return;
     }
     customPropertyUpdate();
-    if (isVolatileCustomPropertyName(name)) {
-        d->volatileProperties[name] = value;
-    } else {
-        d->properties[name] = value;
-    }
+    d->store(name, value);
     customPropertyUpdated();
 }
 
@@ -101,10 +105,7 @@ void CustomProperties::setNonYAXCustomProperty(const QByteArray &name, const QSt
         return;
     }
     customPropertyUpdate();
-    if (isVolatileCustomPropertyName(name)) {
-        d->volatileProperties[name] = value;
-    } else {
-        d->properties[name] = value;
+    if (d->store(name, value)) {
         d->parameters[name] = parameters;
     }
     customPropertyUpdated();
@@ -147,12 +148,7 @@ void CustomProperties::setCustomProperties(const QMap<QByteArray, QString> &prop
             customPropertyUpdate();
             changed = true;
         }
-        const QString value = it.value().isNull() ? QStringLiteral("") : it.value();
-        if (isVolatileCustomPropertyName(name)) {
-            d->volatileProperties[name] = value;
-        } else {
-            d->properties[name] = value;
-        }
+        d->store(name, it.value().isNull() ? QStringLiteral("") : it.value());
     }
     if (changed) {
         customPropertyUpdated();

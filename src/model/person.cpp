@@ -75,6 +75,10 @@ Person::Person(const QString &name, const QString &email)
 
 Person::Person(const Person &other) = default;
 
+Person::Person(Person &&other) noexcept = default;
+
+Person &Person::operator=(Person &&other) noexcept = default;
+
 Person::~Person() = default;
 
 Person &Person::operator=(const Person &other)
@@ -149,9 +153,9 @@ QDataStream &operator>>(QDataStream &in, Person &person)
     return in;
 }
 
-uint qHash(const Person &person)
+uint qHash(const Person &person, uint seed)
 {
-    return qHash(person.fullName(), 0);
+    return qHash(person.fullName(), seed);
 }
 
 } // namespace Tempora

@@ -25,6 +25,17 @@ int twoDigits(const QByteArray &text, int position)
     return (text.at(position) - '0') * 10 + (text.at(position + 1) - '0');
 }
 
+// The zone of an id read from a stream: a zone the system knows, or one of
+// Qt's fixed-offset zones.
+QTimeZone zoneFromWrittenId(const QString &text)
+{
+    const QByteArray id = text.toUtf8();
+    const QTimeZone zone = timeZoneFromId(id);
+    return zone.isValid() ? zone : fixedZoneFromId(id);
+}
+
+} // namespace
+
 // The zone of an id Qt gives a fixed-offset zone ("UTC+01", "UTC-04:30",
 // "UTC+06:04:49"): Qt does not list such ids as available, so the zone is
 // rebuilt from the offset the id names. Any other text gives an invalid zone.
@@ -48,17 +59,6 @@ QTimeZone fixedZoneFromId(const QByteArray &id)
     }
     return QTimeZone(id.at(3) == '-' ? -offset : offset); // invalid beyond Qt's range of offsets
 }
-
-// The zone of an id read from a stream: a zone the system knows, or one of
-// Qt's fixed-offset zones.
-QTimeZone zoneFromWrittenId(const QString &text)
-{
-    const QByteArray id = text.toUtf8();
-    const QTimeZone zone = timeZoneFromId(id);
-    return zone.isValid() ? zone : fixedZoneFromId(id);
-}
-
-} // namespace
 
 bool isPlausibleOffset(qint32 offset)
 {

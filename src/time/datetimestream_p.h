@@ -34,6 +34,10 @@ QTimeZone timeZoneFromId(const QByteArray &id);
 constexpr qint32 MaxOffsetSeconds = 86400;
 bool isPlausibleOffset(qint32 offset);
 
+// The fixed-offset zone of an id such as "UTC+01" or "UTC-04:30" (Qt does
+// not list every such id as available), or an invalid zone.
+QTimeZone fixedZoneFromId(const QByteArray &id);
+
 } // namespace Tempora
 
 #endif

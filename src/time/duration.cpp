@@ -38,99 +38,72 @@ int wholeDaysBetween(const QDateTime &start, const QDateTime &end)
     return saturated(days);
 }
 
-} // namespace
-
-class Duration::Private
+// The length in seconds of a value counted in days or seconds.
+qint64 secondsOf(int value, bool daily)
 {
-public:
-    qint64 seconds() const { return daily ? qint64(value) * SecondsPerDay : qint64(value); }
-
-    int value = 0;
-    bool daily = false;
-};
-
-Duration::Duration()
-    : d(new Private)
-{
+    return daily ? qint64(value) * SecondsPerDay : qint64(value);
 }
 
+} // namespace
+
+Duration::Duration() = default;
+
 Duration::Duration(const QDateTime &start, const QDateTime &end)
-    : d(new Private)
 {
     if (start.time() == end.time() && start.timeZone() == end.timeZone()) {
-        d->value = saturated(start.daysTo(end));
-        d->daily = true;
+        m_value = saturated(start.daysTo(end));
+        m_daily = true;
     } else {
-        d->value = saturated(start.secsTo(end));
+        m_value = saturated(start.secsTo(end));
     }
 }
 
 Duration::Duration(const QDateTime &start, const QDateTime &end, Type type)
-    : d(new Private)
 {
     if (type == Days) {
-        d->value = wholeDaysBetween(start, end);
-        d->daily = true;
+        m_value = wholeDaysBetween(start, end);
+        m_daily = true;
     } else {
-        d->value = saturated(start.secsTo(end));
+        m_value = saturated(start.secsTo(end));
     }
 }
 
 Duration::Duration(int value, Type type)
-    : d(new Private)
 {
-    d->value = value;
-    d->daily = (type == Days);
-}
-
-Duration::Duration(const Duration &other)
-    : d(new Private(*other.d))
-{
-}
-
-Duration::~Duration()
-{
-    delete d;
-}
-
-Duration &Duration::operator=(const Duration &other)
-{
-    if (&other != this) {
-        *d = *other.d;
-    }
-    return *this;
+    m_value = value;
+    m_daily = (type == Days);
 }
 
 Duration::operator bool() const
 {
-    return d->value != 0;
+    return m_value != 0;
 }
 
 bool Duration::isNull() const
 {
-    return d->value == 0;
+    return m_value == 0;
 }
 
 bool Duration::operator==(const Duration &other) const
 {
-    return d->value == other.d->value && d->daily == other.d->daily;
+    return m_value == other.m_value && m_daily == other.m_daily;
 }
 
 bool Duration::operator<(const Duration &other) const
 {
-    if (d->daily == other.d->daily) {
-        return d->value < other.d->value;
+    if (m_daily == other.m_daily) {
+        return m_value < other.m_value;
     }
-    return d->seconds() < other.d->seconds();
+    return secondsOf(m_value, m_daily) < secondsOf(other.m_value, other.m_daily);
 }
 
 Duration &Duration::operator+=(const Duration &other)
 {
-    if (d->daily == other.d->daily) {
-        d->value = saturated(qint64(d->value) + other.d->value);
+    if (m_daily == other.m_daily) {
+        m_value = saturated(qint64(m_value) + other.m_value);
     } else {
-        d->value = saturated(d->seconds() + other.d->seconds());
-        d->daily = false;
+        m_value = saturated(secondsOf(m_value, m_daily) + secondsOf(other.m_value, other.m_daily));
+        m_daily = false;
     }
     return *this;
 }
@@ -142,56 +115,56 @@ Duration &Duration::operator-=(const Duration &other)
 
 Duration Duration::operator-() const
 {
-    return Duration(saturated(-qint64(d->value)), d->daily ? Days : Seconds);
+    return Duration(saturated(-qint64(m_value)), m_daily ? Days : Seconds);
 }
 
 Duration &Duration::operator*=(int value)
 {
-    d->value = saturated(qint64(d->value) * value);
+    m_value = saturated(qint64(m_value) * value);
     return *this;
 }
 
 Duration &Duration::operator/=(int value)
 {
     if (value != 0) {
-        d->value = saturated(qint64(d->value) / value);
+        m_value = saturated(qint64(m_value) / value);
     }
     return *this;
 }
 
 QDateTime Duration::end(const QDateTime &start) const
 {
-    return d->daily ? start.addDays(d->value) : start.addSecs(d->value);
+    return m_daily ? start.addDays(m_value) : start.addSecs(m_value);
 }
 
 Duration::Type Duration::type() const
 {
-    return d->daily ? Days : Seconds;
+    return m_daily ? Days : Seconds;
 }
 
 bool Duration::isDaily() const
 {
-    return d->daily;
+    return m_daily;
 }
 
 int Duration::asSeconds() const
 {
-    return saturated(d->seconds());
+    return saturated(secondsOf(m_value, m_daily));
 }
 
 int Duration::asDays() const
 {
-    return d->daily ? d->value : int(d->value / SecondsPerDay);
+    return m_daily ? m_value : int(m_value / SecondsPerDay);
 }
 
 int Duration::value() const
 {
-    return d->value;
+    return m_value;
 }
 
 QDataStream &operator<<(QDataStream &out, const Duration &duration)
 {
-    return out << qint32(duration.d->value) << duration.d->daily;
+    return out << qint32(duration.m_value) << duration.m_daily;
 }
 
 QDataStream &operator>>(QDataStream &in, Duration &duration)
@@ -200,8 +173,8 @@ QDataStream &operator>>(QDataStream &in, Duration &duration)
     bool daily = false;
     in >> value >> daily;
     if (in.status() == QDataStream::Ok) {
-        duration.d->value = value;
-        duration.d->daily = daily;
+        duration.m_value = value;
+        duration.m_daily = daily;
     }
     return in;
 }

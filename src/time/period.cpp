@@ -3,10 +3,13 @@
 #include "time/datetimestream_p.h"
 
 #include <QHash>
+#include <QSharedData>
+
+#include <utility>
 
 namespace Tempora {
 
-class Period::Private
+class PeriodPrivate : public QSharedData
 {
 public:
     QDateTime start;
@@ -16,19 +19,19 @@ public:
 };
 
 Period::Period()
-    : d(new Private)
+    : d(new PeriodPrivate)
 {
 }
 
 Period::Period(const QDateTime &start, const QDateTime &end)
-    : d(new Private)
+    : d(new PeriodPrivate)
 {
     d->start = start;
     d->end = end;
 }
 
 Period::Period(const QDateTime &start, const Duration &duration)
-    : d(new Private)
+    : d(new PeriodPrivate)
 {
     d->start = start;
     d->end = duration.end(start);
@@ -36,23 +39,15 @@ Period::Period(const QDateTime &start, const Duration &duration)
     d->dailyDuration = duration.isDaily();
 }
 
-Period::Period(const Period &other)
-    : d(new Private(*other.d))
-{
-}
+Period::Period(const Period &other) = default;
 
-Period::~Period()
-{
-    delete d;
-}
+Period::~Period() = default;
 
-Period &Period::operator=(const Period &other)
-{
-    if (&other != this) {
-        *d = *other.d;
-    }
-    return *this;
-}
+Period &Period::operator=(const Period &other) = default;
+
+Period::Period(Period &&other) noexcept = default;
+
+Period &Period::operator=(Period &&other) noexcept = default;
 
 bool Period::operator<(const Period &other) const
 {
@@ -122,18 +117,15 @@ QDataStream &operator>>(QDataStream &in, Period &period)
     return in >> period.d->dailyDuration >> period.d->hasDuration;
 }
 
-uint qHash(const Period &period)
+uint qHash(const Period &period, uint seed)
 {
     if (period.hasDuration()) {
-        // The hash of the pair (counted in days, length in seconds) with seed
-        // 0. It is always taken in seconds: the day flag takes no part in
-        // equality, so it must take none in the hash either.
-        const uint daily = 0;
-        const uint seconds = uint(period.duration(Duration::Seconds).asSeconds());
-        const uint h1 = daily + 0x9E3779B9u;
-        return h1 ^ (seconds + 0x9E3779B9u + (h1 << 6) + (h1 >> 2));
+        // The hash of the pair (counted in days, length in seconds), always
+        // taken in seconds: the day flag takes no part in equality, so it
+        // must take none in the hash either.
+        return ::qHash(std::make_pair(false, period.duration(Duration::Seconds).asSeconds()), seed);
     }
-    return ::qHash(period.start().toString(Qt::TextDate) + period.end().toString(Qt::TextDate), 0);
+    return ::qHash(period.start().toString(Qt::TextDate) + period.end().toString(Qt::TextDate), seed);
 }
 
 bool identical(QDateTime a, QDateTime b)

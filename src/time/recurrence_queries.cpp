@@ -1,3 +1,4 @@
+#include "time/datetimemath_p.h"
 #include "time/recurrence_p.h"
 #include "time/recurrencerule_p.h"
 
@@ -5,6 +6,9 @@
 
 namespace Tempora {
 
+using DateTimeMath::inZoneOf;
+using DateTimeMath::onDate;
+using DateTimeMath::onDateAt;
 using RecurrenceLists::containsSorted;
 using RecurrenceLists::sortUnique;
 
@@ -23,35 +27,6 @@ qint64 workDone(const QList<RecurrenceRule *> &rules)
         work += RecurrenceRule::Private::get(rule)->workDone;
     }
     return work;
-}
-
-// dt expressed in the time spec (and zone) of reference.
-QDateTime inSpecOf(const QDateTime &dt, const QDateTime &reference)
-{
-    switch (reference.timeSpec()) {
-    case Qt::TimeZone:
-        return dt.toTimeZone(reference.timeZone());
-    case Qt::OffsetFromUTC:
-        return dt.toOffsetFromUtc(reference.offsetFromUtc());
-    default:
-        return dt.toTimeSpec(reference.timeSpec());
-    }
-}
-
-// reference moved to date, keeping its clock time and zone.
-QDateTime onDate(const QDateTime &reference, const QDate &date)
-{
-    QDateTime result = reference;
-    result.setDate(date);
-    return result;
-}
-
-QDateTime onDateAt(const QDateTime &reference, const QDate &date, const QTime &time)
-{
-    QDateTime result = reference;
-    result.setDate(date);
-    result.setTime(time);
-    return result;
 }
 
 // Calls visit(time) for each entry of the sorted list that falls on date as
@@ -192,7 +167,7 @@ QList<QTime> Recurrence::recurTimesOn(const QDate &date, const QTimeZone &zone) 
 
 bool Recurrence::recursAt(const QDateTime &dt) const
 {
-    const QDateTime local = inSpecOf(dt, d->start);
+    const QDateTime local = inZoneOf(dt, d->start);
     if (containsSorted(d->exDateTimes, local) || containsSorted(d->exDates, local.date())
         || anyRecursAt(d->exRules, local)) {
         return false;
@@ -212,7 +187,7 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
             times.append(*entry);
         }
     }
-    const QDate firstDate = inSpecOf(start, d->start).date().addDays(-1);
+    const QDate firstDate = inZoneOf(start, d->start).date().addDays(-1);
     for (auto date = std::lower_bound(d->rDates.cbegin(), d->rDates.cend(), firstDate); date != d->rDates.cend();
          ++date) {
         const QDateTime occurrence = onDate(d->start, *date);
@@ -247,14 +222,14 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
     return result;
 }
 
-bool Recurrence::isExcluded(const QDateTime &candidate) const
+bool RecurrencePrivate::isExcluded(const QDateTime &candidate) const
 {
-    return containsSorted(d->exDates, candidate.date()) || containsSorted(d->exDateTimes, candidate)
-        || anyRecursAt(d->exRules, candidate);
+    return containsSorted(exDates, candidate.date()) || containsSorted(exDateTimes, candidate)
+        || anyRecursAt(exRules, candidate);
 }
 
 // The earliest possible occurrence strictly after ref, exceptions not applied.
-QDateTime Recurrence::nextCandidate(const QDateTime &ref) const
+QDateTime RecurrencePrivate::nextCandidate(const QDateTime &ref) const
 {
     QDateTime best;
     const auto consider = [&best](const QDateTime &candidate) {
@@ -262,26 +237,26 @@ QDateTime Recurrence::nextCandidate(const QDateTime &ref) const
             best = candidate;
         }
     };
-    if (ref < d->start) {
-        consider(d->start);
+    if (ref < start) {
+        consider(start);
     }
-    const auto dateTime = std::upper_bound(d->rDateTimes.cbegin(), d->rDateTimes.cend(), ref);
-    if (dateTime != d->rDateTimes.cend()) {
+    const auto dateTime = std::upper_bound(rDateTimes.cbegin(), rDateTimes.cend(), ref);
+    if (dateTime != rDateTimes.cend()) {
         consider(*dateTime);
     }
     const auto date = std::partition_point(
-        d->rDates.cbegin(), d->rDates.cend(), [&](const QDate &rdate) { return !(ref < onDate(d->start, rdate)); });
-    if (date != d->rDates.cend()) {
-        consider(onDate(d->start, *date));
+        rDates.cbegin(), rDates.cend(), [&](const QDate &rdate) { return !(ref < onDate(start, rdate)); });
+    if (date != rDates.cend()) {
+        consider(onDate(start, *date));
     }
-    for (const RecurrenceRule *rule : qAsConst(d->rRules)) {
+    for (const RecurrenceRule *rule : qAsConst(rRules)) {
         consider(rule->getNextDate(ref));
     }
     return best;
 }
 
 // The latest possible occurrence strictly before ref, exceptions not applied.
-QDateTime Recurrence::previousCandidate(const QDateTime &ref) const
+QDateTime RecurrencePrivate::previousCandidate(const QDateTime &ref) const
 {
     QDateTime best;
     const auto consider = [&best](const QDateTime &candidate) {
@@ -289,25 +264,25 @@ QDateTime Recurrence::previousCandidate(const QDateTime &ref) const
             best = candidate;
         }
     };
-    if (d->start < ref) {
-        consider(d->start);
+    if (start < ref) {
+        consider(start);
     }
-    const auto dateTime = std::lower_bound(d->rDateTimes.cbegin(), d->rDateTimes.cend(), ref);
-    if (dateTime != d->rDateTimes.cbegin()) {
+    const auto dateTime = std::lower_bound(rDateTimes.cbegin(), rDateTimes.cend(), ref);
+    if (dateTime != rDateTimes.cbegin()) {
         consider(*(dateTime - 1));
     }
     const auto date = std::partition_point(
-        d->rDates.cbegin(), d->rDates.cend(), [&](const QDate &rdate) { return onDate(d->start, rdate) < ref; });
-    if (date != d->rDates.cbegin()) {
-        consider(onDate(d->start, *(date - 1)));
+        rDates.cbegin(), rDates.cend(), [&](const QDate &rdate) { return onDate(start, rdate) < ref; });
+    if (date != rDates.cbegin()) {
+        consider(onDate(start, *(date - 1)));
     }
-    for (const RecurrenceRule *rule : qAsConst(d->rRules)) {
+    for (const RecurrenceRule *rule : qAsConst(rRules)) {
         consider(rule->getPreviousDate(ref));
     }
     return best;
 }
 
-qint64 Recurrence::Private::rulesWork() const
+qint64 RecurrencePrivate::rulesWork() const
 {
     return workDone(rRules) + workDone(exRules);
 }
@@ -318,8 +293,8 @@ QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
     const qint64 workBefore = d->rulesWork();
     for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
          ++excluded) {
-        const QDateTime candidate = nextCandidate(ref);
-        if (!candidate.isValid() || !isExcluded(candidate)) {
+        const QDateTime candidate = d->nextCandidate(ref);
+        if (!candidate.isValid() || !d->isExcluded(candidate)) {
             return candidate;
         }
         ref = candidate;
@@ -333,8 +308,8 @@ QDateTime Recurrence::getPreviousDateTime(const QDateTime &afterDateTime) const
     const qint64 workBefore = d->rulesWork();
     for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
          ++excluded) {
-        const QDateTime candidate = previousCandidate(ref);
-        if (!candidate.isValid() || !isExcluded(candidate)) {
+        const QDateTime candidate = d->previousCandidate(ref);
+        if (!candidate.isValid() || !d->isExcluded(candidate)) {
             return candidate;
         }
         ref = candidate;
@@ -382,7 +357,7 @@ void Recurrence::setEndDateTime(const QDateTime &endDateTime)
         return;
     }
     rule->setEndDt(endDateTime);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::setEndDate(const QDate &endDate)
@@ -405,7 +380,7 @@ void Recurrence::setDuration(int duration)
     RecurrenceRule *rule = defaultRRule(true);
     if (rule && duration != rule->duration()) {
         rule->setDuration(duration);
-        updated();
+        d->updated(this);
     }
 }
 

@@ -40,8 +40,9 @@ bool isLoaded(const QString &path)
 
 } // namespace
 
-// Searches two library paths: the first holds a file that is no plugin and a
-// plugin of the wrong class, the second two copies of a calendar plugin.
+// Searches two library paths: the first holds a file that is no plugin, a
+// plugin of the wrong class and a plugin of another interface, the second two
+// copies of a calendar plugin.
 class CalendarPluginFilesTest : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void initTestCase();
     void firstLoadingCalendarPluginIsTaken();
     void failingFileIsReportedOnce();
+    void pluginOfAnotherInterfaceIsNeverLoaded();
     void lookupRunsOnce();
 
 private:
@@ -59,6 +61,7 @@ private:
     QString m_first;
     QString m_notAPlugin;
     QString m_plain;
+    QString m_foreign;
     QStringList m_calendarPlugins;
     QList<LogCapture::Message> m_lookupMessages;
 };
@@ -84,6 +87,8 @@ void CalendarPluginFilesTest::initTestCase()
     garbage.close();
     m_plain = first + pluginSubdirectory + QStringLiteral("/plain.so");
     QVERIFY(QFile::copy(QStringLiteral(PLAIN_PLUGIN_FILE), m_plain));
+    m_foreign = first + pluginSubdirectory + QStringLiteral("/foreign.so");
+    QVERIFY(QFile::copy(QStringLiteral(FOREIGN_PLUGIN_FILE), m_foreign));
     for (const QString &name : { QStringLiteral("/a.so"), QStringLiteral("/b.so") }) {
         m_calendarPlugins.append(second + pluginSubdirectory + name);
         QVERIFY(QFile::copy(QStringLiteral(CALENDAR_PLUGIN_FILE), m_calendarPlugins.last()));
@@ -118,6 +123,12 @@ void CalendarPluginFilesTest::failingFileIsReportedOnce()
     QCOMPARE(message.type, QtDebugMsg);
     QCOMPARE(message.category, QStringLiteral("default"));
     QVERIFY2(message.text.contains(m_notAPlugin), qPrintable(message.text));
+}
+
+void CalendarPluginFilesTest::pluginOfAnotherInterfaceIsNeverLoaded()
+{
+    QVERIFY(!isLoaded(m_foreign));
+    QVERIFY(!qEnvironmentVariableIsSet("TEMPORA_FOREIGN_PLUGIN_LOADED"));
 }
 
 void CalendarPluginFilesTest::lookupRunsOnce()

@@ -1,3 +1,4 @@
+#include "common/occurrencetesting.h"
 #include "common/rangecalendar.h"
 #include "common/testmain.h"
 
@@ -9,11 +10,13 @@
 #include <QTest>
 
 using namespace Tempora;
+using namespace OccurrenceTesting;
 
 using EventPtr = QSharedPointer<Event>;
 using IncidencePtr = QSharedPointer<Incidence>;
 
 Q_DECLARE_METATYPE(EventPtr)
+Q_DECLARE_METATYPE(IncidencePtr)
 
 namespace {
 
@@ -28,15 +31,6 @@ QDateTime at(int month, int day, int hour, int minute = 0, const QTimeZone &zone
 QDateTime dayEnd(int month, int day, const QTimeZone &zone = berlin)
 {
     return QDate(2024, month, day).endOfDay(zone);
-}
-
-EventPtr timed(const QString &summary, const QDateTime &start, const QDateTime &end)
-{
-    EventPtr event(new Event);
-    event->setSummary(summary);
-    event->setDtStart(start);
-    event->setDtEnd(end);
-    return event;
 }
 
 EventPtr allDayEvent(const QString &summary, const QDate &first, const QDate &last)
@@ -74,34 +68,10 @@ IncidencePtr exception(const IncidencePtr &master, const QDateTime &recurrenceId
     return moved;
 }
 
-// Date-times as their offset from UTC shows them, so that both the instant
-// and the zone's offset are compared.
-QString text(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate) : QStringLiteral("-");
-}
-
-QString entry(const QString &summary, const QDateTime &recurrenceId, const QDateTime &start, const QDateTime &end)
-{
-    return summary + QLatin1Char(' ') + text(recurrenceId) + QLatin1Char(' ') + text(start) + QLatin1Char(' ')
-        + text(end);
-}
-
-QStringList entries(OccurrenceIterator &iterator)
-{
-    QStringList result;
-    while (iterator.hasNext()) {
-        iterator.next();
-        result << entry(iterator.incidence()->summary(), iterator.recurrenceId(), iterator.occurrenceStartDate(),
-            iterator.occurrenceEndDate());
-    }
-    return result;
-}
-
 QStringList entries(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
 {
     OccurrenceIterator iterator(calendar, start, end);
-    return entries(iterator);
+    return OccurrenceTesting::entries(iterator);
 }
 
 // The entry of an occurrence of master at recurrenceId that keeps its time.
@@ -128,6 +98,8 @@ private Q_SLOTS:
     void thisAndFuture();
     void reachingIntoRange_data();
     void reachingIntoRange();
+    void oneOffWithinTheDay_data();
+    void oneOffWithinTheDay();
     void allDayFirstDayOfRange();
     void recurrenceZoneKept();
     void recurrenceDatePeriods();
@@ -324,6 +296,70 @@ void OccurrenceIteratorTest::reachingIntoRange()
     RangeCalendar calendar;
     calendar.addEvent(incidence);
     QCOMPARE(entries(calendar, start, end), expected);
+}
+
+void OccurrenceIteratorTest::oneOffWithinTheDay_data()
+{
+    QTest::addColumn<IncidencePtr>("incidence");
+    QTest::addColumn<bool>("reported");
+
+    // The range is 10:00 to 12:00 on 12 March; the calendar's day query
+    // selects every incidence below.
+    QTest::newRow("event in the afternoon") << IncidencePtr(timed(QString(), at(3, 12, 15), at(3, 12, 16))) << false;
+    QTest::newRow("event in the early morning") << IncidencePtr(timed(QString(), at(3, 12, 7), at(3, 12, 8))) << false;
+    QTest::newRow("event ending at the range start")
+        << IncidencePtr(timed(QString(), at(3, 12, 9), at(3, 12, 10))) << false;
+    QTest::newRow("event reaching into the range")
+        << IncidencePtr(timed(QString(), at(3, 12, 9), at(3, 12, 10, 30))) << true;
+    QTest::newRow("event within the range") << IncidencePtr(timed(QString(), at(3, 12, 11), at(3, 12, 13))) << true;
+    QTest::newRow("event starting at the range end")
+        << IncidencePtr(timed(QString(), at(3, 12, 12), at(3, 12, 13))) << true;
+    QTest::newRow("event around the range") << IncidencePtr(timed(QString(), at(3, 11, 9), at(3, 13, 9))) << true;
+    QTest::newRow("all-day event of the day")
+        << IncidencePtr(allDayEvent(QString(), QDate(2024, 3, 12), QDate(2024, 3, 12))) << true;
+
+    QSharedPointer<Todo> dueLater(new Todo);
+    dueLater->setDtDue(at(3, 12, 17));
+    QTest::newRow("to-do due in the afternoon") << dueLater.staticCast<Incidence>() << false;
+    QSharedPointer<Todo> dueWithin(new Todo);
+    dueWithin->setDtDue(at(3, 12, 11));
+    QTest::newRow("to-do due within the range") << dueWithin.staticCast<Incidence>() << true;
+    QSharedPointer<Todo> working(new Todo);
+    working->setDtStart(at(3, 12, 8));
+    working->setDtDue(at(3, 12, 17));
+    QTest::newRow("to-do worked on across the range") << working.staticCast<Incidence>() << true;
+    QSharedPointer<Todo> laterWork(new Todo);
+    laterWork->setDtStart(at(3, 12, 13));
+    laterWork->setDtDue(at(3, 12, 17));
+    QTest::newRow("to-do worked on in the afternoon") << laterWork.staticCast<Incidence>() << false;
+
+    QSharedPointer<Journal> evening(new Journal);
+    evening->setDtStart(at(3, 12, 20));
+    QTest::newRow("journal of the evening") << evening.staticCast<Incidence>() << false;
+    QSharedPointer<Journal> morning(new Journal);
+    morning->setDtStart(at(3, 12, 10, 30));
+    QTest::newRow("journal within the range") << morning.staticCast<Incidence>() << true;
+}
+
+void OccurrenceIteratorTest::oneOffWithinTheDay()
+{
+    QFETCH(IncidencePtr, incidence);
+    QFETCH(bool, reported);
+
+    RangeCalendar calendar;
+    calendar.addIncidence(incidence);
+    const QDateTime start = at(3, 12, 10);
+    const QDateTime end = at(3, 12, 12);
+    OccurrenceIterator all(calendar, start, end);
+    QCOMPARE(all.hasNext(), reported);
+    if (reported) {
+        all.next();
+        QCOMPARE(all.incidence(), incidence);
+        QVERIFY(!all.hasNext());
+    }
+    // Asked for by itself, the incidence is tested against the range too.
+    OccurrenceIterator alone(calendar, incidence, start, end);
+    QCOMPARE(alone.hasNext(), reported);
 }
 
 void OccurrenceIteratorTest::allDayFirstDayOfRange()

@@ -1,3 +1,4 @@
+#include "common/occurrencetesting.h"
 #include "common/rangecalendar.h"
 #include "common/testmain.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace Tempora;
+using namespace OccurrenceTesting;
 
 using TodoPtr = QSharedPointer<Todo>;
 using JournalPtr = QSharedPointer<Journal>;
@@ -22,28 +24,6 @@ const QTimeZone berlin("Europe/Berlin");
 QDateTime at(int month, int day, int hour, int minute = 0, const QTimeZone &zone = berlin)
 {
     return QDateTime(QDate(2024, month, day), QTime(hour, minute), zone);
-}
-
-QString text(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate) : QStringLiteral("-");
-}
-
-QString entry(const QString &summary, const QDateTime &recurrenceId, const QDateTime &start, const QDateTime &end)
-{
-    return summary + QLatin1Char(' ') + text(recurrenceId) + QLatin1Char(' ') + text(start) + QLatin1Char(' ')
-        + text(end);
-}
-
-QStringList entries(OccurrenceIterator &iterator)
-{
-    QStringList result;
-    while (iterator.hasNext()) {
-        iterator.next();
-        result << entry(iterator.incidence()->summary(), iterator.recurrenceId(), iterator.occurrenceStartDate(),
-            iterator.occurrenceEndDate());
-    }
-    return result;
 }
 
 // A daily to-do from 4 March, working 09:00 to 17:00, or only due at 17:00;
@@ -189,10 +169,13 @@ void OccurrenceIteratorTodoTest::journals_data()
     const QDateTime start = at(3, 10, 0);
     const QDateTime end = at(3, 12, 11, 0, QTimeZone::utc());
     const QString name = QStringLiteral("Journal");
+    const QDateTime lastMorning = at(3, 12, 10, 30, QTimeZone::utc());
     const QDateTime lastEvening = at(3, 12, 22, 30, QTimeZone::utc());
     const QDateTime nextMorning = at(3, 12, 23, 30, QTimeZone::utc());
-    QTest::newRow("last day, in the zone of the start")
-        << journal(lastEvening) << start << end << QStringList { entry(name, QDateTime(), lastEvening, QDateTime()) };
+    QTest::newRow("last day, before the range end")
+        << journal(lastMorning) << start << end << QStringList { entry(name, QDateTime(), lastMorning, QDateTime()) };
+    // On the last day in the zone of the start, but after the range's end time.
+    QTest::newRow("last day, after the range end") << journal(lastEvening) << start << end << QStringList {};
     QTest::newRow("the day after") << journal(nextMorning) << start << end << QStringList {};
     QTest::newRow("the day before") << journal(at(3, 9, 23, 30)) << start << end << QStringList {};
 

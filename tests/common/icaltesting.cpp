@@ -65,3 +65,11 @@ QStringList icalComponentLines(icalcomponent *component)
     }
     return lines;
 }
+
+int icalUtcOffset(icaltimezone *zone, const QDateTime &instant)
+{
+    icaltimetype time
+        = icaltime_from_timet_with_zone(time_t(instant.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+    int daylight = 0;
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, &daylight);
+}

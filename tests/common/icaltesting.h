@@ -1,6 +1,7 @@
 #ifndef TEMPORA_TESTS_ICALTESTING_H
 #define TEMPORA_TESTS_ICALTESTING_H
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,21 @@ struct IcalPropertyDeleter
     }
 };
 using IcalPropertyPtr = std::unique_ptr<icalproperty, IcalPropertyDeleter>;
+
+// Owns a libical time zone and frees it with its component.
+struct IcalTimeZoneDeleter
+{
+    void operator()(icaltimezone *zone) const
+    {
+        if (zone) {
+            icaltimezone_free(zone, 1);
+        }
+    }
+};
+using IcalTimeZonePtr = std::unique_ptr<icaltimezone, IcalTimeZoneDeleter>;
+
+// The offset from UTC that libical's zone gives at a UTC instant.
+int icalUtcOffset(icaltimezone *zone, const QDateTime &instant);
 
 // The property as libical prints it, unfolded and without its line ending;
 // an empty text for a null property.

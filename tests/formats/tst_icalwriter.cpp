@@ -477,8 +477,8 @@ void ICalWriterTest::schedulingId()
 }
 
 // The changes writing makes go through the change protocol: observers hear
-// one change per write while the ids differ, and nothing once they agree and
-// the property is gone.
+// of the uid mirror once, when it is first set; writing again changes
+// nothing, and nothing either once the ids agree and the property is gone.
 void ICalWriterTest::schedulingIdNotifies()
 {
     QSharedPointer<Event> event = timedEvent();
@@ -489,7 +489,7 @@ void ICalWriterTest::schedulingIdNotifies()
     QCOMPARE(observer.sequence(), QStringLiteral("()"));
     QCOMPARE(observer.calls().first().uid, QStringLiteral("uid-1"));
     written(event);
-    QCOMPARE(observer.sequence(), QStringLiteral("()()"));
+    QCOMPARE(observer.sequence(), QStringLiteral("()"));
 
     event->setSchedulingID(QString());
     written(event);

@@ -156,10 +156,11 @@ void ICalWriterPeopleTest::attendee_data()
                              "DELEGATED-TO=\"mailto:b@example.com\";"
                              "DELEGATED-FROM=\"mailto:c@example.com\":mailto:a@example.com");
     Attendee nameless(QString(), address, false, Attendee::NeedsAction, Attendee::ReqParticipant, QStringLiteral("u1"));
-    nameless.setCustomProperty("X-OWN", QStringLiteral("not written"));
-    QTest::newRow("no name, own properties left out")
+    nameless.setCustomProperty("X-OWN", QStringLiteral("kept"));
+    QTest::newRow("no name, own properties as X parameters")
         << nameless
-        << QStringLiteral("ATTENDEE;RSVP=FALSE;PARTSTAT=NEEDS-ACTION;ROLE=REQ-PARTICIPANT;CUTYPE=INDIVIDUAL") + uid;
+        << QStringLiteral("ATTENDEE;RSVP=FALSE;PARTSTAT=NEEDS-ACTION;ROLE=REQ-PARTICIPANT;CUTYPE=INDIVIDUAL;X-UID=u1;"
+                          "X-OWN=kept:mailto:a@example.com");
 }
 
 void ICalWriterPeopleTest::attendee()
@@ -362,9 +363,9 @@ void ICalWriterPeopleTest::alarmCustomProperties()
     alarm->setCustomProperty("VOLATILE-APP", "KEY", QStringLiteral("kept in memory"));
     const QStringList lines = alarmLines(alarm);
     QCOMPARE(alarm->customProperty("VESPER", "ENABLED"), QStringLiteral("FALSE"));
-    QCOMPARE(lines.mid(3),
-        QStringList({ QStringLiteral("X-FOO:foo"), QStringLiteral("X-YAX-VESPER-ENABLED:FALSE"),
-            QStringLiteral("X-YAX-VOLATILE-APP-KEY:kept in memory") }));
+    // Volatile properties stay in memory; the others keep their parameters.
+    QCOMPARE(
+        lines.mid(3), QStringList({ QStringLiteral("X-FOO;X-P=1:foo"), QStringLiteral("X-YAX-VESPER-ENABLED:FALSE") }));
 
     alarm->setEnabled(true);
     QVERIFY(alarmLines(alarm).contains(QStringLiteral("X-YAX-VESPER-ENABLED:TRUE")));
@@ -372,7 +373,7 @@ void ICalWriterPeopleTest::alarmCustomProperties()
 }
 
 // The alarm's new custom property reaches the parent incidence's observers
-// as one change per alarm and per write.
+// as one change per alarm when it is set; a second write changes nothing.
 void ICalWriterPeopleTest::alarmWritingNotifiesParent()
 {
     QSharedPointer<Event> event(new Event);
@@ -387,7 +388,7 @@ void ICalWriterPeopleTest::alarmWritingNotifiesParent()
     QCOMPARE(event->alarms().at(0)->customProperty("VESPER", "ENABLED"), QStringLiteral("TRUE"));
     QCOMPARE(event->alarms().at(1)->customProperty("VESPER", "ENABLED"), QStringLiteral("FALSE"));
     component.reset(converter.toComponent(event, iTIPPublish, nullptr));
-    QCOMPARE(observer.sequence(), QStringLiteral("()()()()"));
+    QCOMPARE(observer.sequence(), QStringLiteral("()()"));
 }
 
 void ICalWriterPeopleTest::conference_data()
@@ -398,10 +399,10 @@ void ICalWriterPeopleTest::conference_data()
     Conference full(QUrl(QStringLiteral("https://meet.example.com/room?id=1")), QStringLiteral("Daily call"),
         { QStringLiteral("AUDIO"), QStringLiteral("VIDEO") }, QStringLiteral("en"));
     full.setCustomProperty("X-OWN", QStringLiteral("not written"));
-    QTest::newRow("features and label") << full
-                                        << QStringLiteral(
-                                               "CONFERENCE;VALUE=URI;FEATURE=\"AUDIO,VIDEO\";LABEL=Daily call:"
-                                               "https://meet.example.com/room?id=1");
+    QTest::newRow("features and label")
+        << full
+        << QStringLiteral("CONFERENCE;VALUE=URI;FEATURE=\"AUDIO,VIDEO\";LABEL=Daily call;LANGUAGE=en:"
+                          "https://meet.example.com/room?id=1");
     QTest::newRow("one feature") << Conference(
         QUrl(QStringLiteral("tel:+1-555-0100")), QStringLiteral("Dial in"), { QStringLiteral("PHONE") })
                                  << QStringLiteral("CONFERENCE;VALUE=URI;FEATURE=PHONE;LABEL=Dial in:tel:+1-555-0100");

@@ -1,8 +1,10 @@
 #include "formats/vcal/parser/strtab_p.h"
+#include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vcallexer_p.h"
 #include "formats/vcal/parser/vcalparser_p.h"
 #include "formats/vcal/parser/vobject_p.h"
 
+#include "common/logcapture.h"
 #include "common/vobjecttree.h"
 
 #include <QTemporaryDir>
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void fileNames();
     void trace();
     void namesAreReleased();
+    void contextsAreSeparate();
     void hostileInput_data();
     void hostileInput();
 };
@@ -163,6 +166,10 @@ void VCalParserTest::trees_data()
     QTest::newRow("address") << QByteArray("BEGIN:VCARD\nADR;WORK:;;1 Main St;Town;;12345;Land\nEND:VCARD\n")
                              << QByteArrayList { "VCARD", "  ADR", "    WORK", "    STREET: 1 Main St", "    L: Town",
                                     "    PC: 12345", "    C: Land" };
+    QTest::newRow("parameter values of any characters")
+        << eventText("DESCRIPTION;ENCODING=8BIT;CHARSET=ISO-8859-1;X-N=2;STATUS=NEEDS ACTION:caf\xE9\n")
+        << eventTree({ "DESCRIPTION: caf\xE9", "  ENCODING = 8BIT", "  CHARSET = ISO-8859-1", "  X-N = 2",
+               "  STATUS = NEEDS ACTION" });
     QTest::newRow("high bytes") << eventText("SUMMARY:caf\xE9 \xFF\n") << eventTree({ "SUMMARY: caf\xE9 \xFF" });
     // An empty value stays empty and the next line stays a property.
     QTest::newRow("empty value") << eventText("LOCATION:\nSUMMARY:x\nDESCRIPTION:\r\n")
@@ -291,17 +298,18 @@ void VCalParserTest::stackLimits_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("parses");
 
+    // The stacks grow with the input: long lists of any kind parse.
     const QByteArray oneEvent("BEGIN:VEVENT\nX:1\nEND:VEVENT\n");
-    QTest::newRow("491 events") << calendar(repeated(oneEvent, 491)).replace("VERSION:1.0\n", "") << true;
-    QTest::newRow("492 events") << calendar(repeated(oneEvent, 492)).replace("VERSION:1.0\n", "") << false;
-    QTest::newRow("490 event properties") << eventText(repeated("X:1\n", 490)) << true;
-    QTest::newRow("491 event properties") << eventText(repeated("X:1\n", 491)) << false;
+    QTest::newRow("10000 events") << calendar(repeated(oneEvent, 10000)) << true;
+    QTest::newRow("10000 event properties") << eventText(repeated("X:1\n", 10000)) << true;
     const QByteArray card("BEGIN:VCARD\nFN:x\nEND:VCARD\n");
-    QTest::newRow("247 vcards") << repeated(card, 247) << true;
-    QTest::newRow("248 vcards") << repeated(card, 248) << false;
+    QTest::newRow("10000 vcards") << repeated(card, 10000) << true;
     const QByteArray oneProperty("BEGIN:VCALENDAR\nBEGIN:VEVENT\nX:%1\nEND:VEVENT\nEND:VCALENDAR\n");
-    QTest::newRow("164 values") << QByteArray(oneProperty).replace("%1", repeated("v;", 163) + "v") << true;
-    QTest::newRow("165 values") << QByteArray(oneProperty).replace("%1", repeated("v;", 164) + "v") << false;
+    QTest::newRow("10000 values") << QByteArray(oneProperty).replace("%1", repeated("v;", 9999) + "v") << true;
+    // Three entries a value: a list this long reaches the limit.
+    const int tooMany = VCalParseStackLimit / 3 + 1;
+    QTest::newRow("values beyond the limit")
+        << QByteArray(oneProperty).replace("%1", QByteArray(tooMany, ';')) << false;
 }
 
 void VCalParserTest::stackLimits()
@@ -311,13 +319,17 @@ void VCalParserTest::stackLimits()
 
     VObject *result = vcal_parse_memory(text.constData(), std::size_t(text.size()));
     QCOMPARE(result != nullptr, parses);
-    vobj_free_list(result);
     if (parses) {
         QCOMPARE(errors, QByteArrayList());
+        QVERIFY(vobj_find_property(result, "VERSION") || vobj_find_property(result, "VEVENT")
+            || vobj_find_property(result, "FN"));
     } else {
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith("yacc stack overflow at line "), errors.first().constData());
+        QCOMPARE(errors.first(), QByteArray("yacc stack overflow at line 3"));
     }
+    vobj_free_list(result);
+    // The parser is ready for the next text.
+    QCOMPARE(parse(eventText("SUMMARY:after\n")), eventTree({ "SUMMARY: after" }));
 }
 
 void VCalParserTest::emptyObjectStack()
@@ -381,7 +393,9 @@ void VCalParserTest::fileNames()
     QCOMPARE(errors.size(), 1);
 }
 
-// The standard output of one parse of text with "YYDEBUG" set to setting.
+// The trace lines of one parse of text with "YYDEBUG" set to setting, sent
+// as debug messages of the library category; the standard output stays
+// untouched.
 static QByteArrayList traceOf(const QByteArray &setting, const QByteArray &text)
 {
     qputenv("YYDEBUG", setting);
@@ -389,22 +403,29 @@ static QByteArrayList traceOf(const QByteArray &setting, const QByteArray &text)
     std::FILE *capture = std::tmpfile();
     const int saved = dup(fileno(stdout));
     dup2(fileno(capture), fileno(stdout));
-    VObject *result = vcal_parse_memory(text.constData(), std::size_t(text.size()));
+    QByteArrayList lines;
+    {
+        LogCapture log;
+        VObject *result = vcal_parse_memory(text.constData(), std::size_t(text.size()));
+        vobj_free_list(result);
+        for (const LogCapture::Message &message : log.messages()) {
+            if (message.type == QtDebugMsg && message.category == QLatin1String("ulmo.tempora")) {
+                lines.append(message.text.toUtf8());
+            }
+        }
+    }
     std::fflush(stdout);
     dup2(saved, fileno(stdout));
     close(saved);
-    vobj_free_list(result);
     qunsetenv("YYDEBUG");
 
-    QByteArray output;
-    std::rewind(capture);
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), capture)) > 0) {
-        output.append(buffer, int(count));
-    }
+    std::fseek(capture, 0, SEEK_END);
+    const long written = std::ftell(capture);
     std::fclose(capture);
-    return output.isEmpty() ? QByteArrayList() : output.trimmed().split('\n');
+    if (written != 0) {
+        return { "(standard output written)" };
+    }
+    return lines;
 }
 
 void VCalParserTest::trace()
@@ -447,6 +468,33 @@ void VCalParserTest::namesAreReleased()
              "B", "N", "F", "G", "PHOTO", "BASE64", "DATASIZE" }) {
         QCOMPARE(strtab_count(name), 0);
     }
+}
+
+// A tree stays valid while another context parses, fails and clears its
+// string table: each context has its own state and names.
+void VCalParserTest::contextsAreSeparate()
+{
+    const QByteArray text = eventText("SUMMARY:first\n");
+    VObject *first = vcal_parse_memory(text.constData(), std::size_t(text.size()));
+    QVERIFY(first);
+    {
+        VCalContext other;
+        VCalContextScope scope(other);
+        QCOMPARE(parse("BEGIN:VCALENDAR\nX:1"), QByteArrayList { "(failed)" });
+        QCOMPARE(parse(eventText("SUMMARY:second\n")), eventTree({ "SUMMARY: second" }));
+        QCOMPARE(strtab_count("VCALENDAR"), 0);
+        // Errors go to the handler of the context: none here.
+        QCOMPARE(errors, QByteArrayList());
+        VObject *kept = vcal_parse_memory(text.constData(), std::size_t(text.size()));
+        QVERIFY(kept);
+        QCOMPARE(strtab_count("VCALENDAR"), 1);
+        vobj_free_list(kept);
+        strtab_clear();
+    }
+    QCOMPARE(strtab_count("VCALENDAR"), 1);
+    QCOMPARE(describeVObjectList(first), eventTree({ "SUMMARY: first" }));
+    vobj_free_list(first);
+    QCOMPARE(strtab_count("VCALENDAR"), 0);
 }
 
 void VCalParserTest::hostileInput_data()

@@ -136,7 +136,18 @@ void VCalLexerTest::tokens_data()
     QTest::newRow("unknown object") << QByteArray("BEGIN:VJOURNAL\n") << normal
                                     << QByteArrayList { "ID(BEGIN)", "COLON", "ID(VJOURNAL)", "END" };
     QTest::newRow("begin as a name") << QByteArray("Begin;X=1") << normal
-                                     << QByteArrayList { "ID(Begin)", "SEMICOLON", "ID(X)", "EQ", "END" };
+                                     << QByteArrayList { "ID(Begin)", "SEMICOLON", "ID(X)", "EQ", "ID(1)", "END" };
+    // After "=" a parameter value may start with any printable character
+    // and hold blanks; blanks at its end are dropped.
+    QTest::newRow("parameter values") << QByteArray("X;ENCODING=8BIT;CHARSET=-x;P=\xE9t;STATUS= NEEDS  ACTION \t:")
+                                      << normal
+                                      << QByteArrayList { "ID(X)", "SEMICOLON", "ID(ENCODING)", "EQ", "ID(8BIT)",
+                                             "SEMICOLON", "ID(CHARSET)", "EQ", "ID(-x)", "SEMICOLON", "ID(P)", "EQ",
+                                             "ID(\xE9t)", "SEMICOLON", "ID(STATUS)", "EQ", "ID(NEEDS  ACTION)", "COLON",
+                                             "END" };
+    QTest::newRow("parameter value at a line end")
+        << QByteArray("P=a b\nQ") << normal << QByteArrayList { "ID(P)", "EQ", "ID(a b)", "ID(Q)", "END" };
+    QTest::newRow("control after equals") << QByteArray("P=\x01") << normal << QByteArrayList { "ID(P)", "EQ", "END" };
     QTest::newRow("end without object") << QByteArray("END:\n") << normal
                                         << QByteArrayList { "ID(END)", "COLON", "END" };
 

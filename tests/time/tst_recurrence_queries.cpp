@@ -1,11 +1,13 @@
 #include <tempora/recurrence.h>
 
+#include "common/datetimes.h"
 #include "common/recurrencerecorder.h"
 #include "common/testmain.h"
 #include "time/recurrencerule_p.h"
 #include "time/rulebuilding.h"
 
 using namespace Tempora;
+using namespace DateTimes;
 
 class RecurrenceQueriesTest : public QObject
 {
@@ -39,21 +41,6 @@ private Q_SLOTS:
     void durationToWithRules();
     void truncatedRuleAnswers();
 };
-
-static QTimeZone berlinZone()
-{
-    return QTimeZone("Europe/Berlin");
-}
-
-static QDateTime berlin(int year, int month, int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), berlinZone());
-}
-
-static QDateTime utc(int year, int month, int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
 
 // Start Wednesday 6 March 2024 at 10:00 in Berlin, recurrence dates on the
 // 8th and the 1st (before the start), an exception date on the 11th, which is

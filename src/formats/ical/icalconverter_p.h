@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QVector>
 
@@ -50,6 +51,15 @@ class Todo;
  *
  * Writers given a zone list append each zone they write a TZID parameter for,
  * once; the caller writes the VTIMEZONE definitions for that list.
+ *
+ * Reading builds new objects from components and never fails: a property
+ * libical could not parse is not in the component, one that holds no usable
+ * value is skipped, and the rest is kept. A TZID resolves through the text's
+ * time-zone cache, then through the zones the system lists (never through a
+ * file named by the text), else the time is floating. Repeated X properties
+ * of one name are joined into one value, so no value is lost. The fix-ups of
+ * the producer named by the last VCALENDAR read (neutral ones for a text
+ * without PRODID) are applied to every incidence read.
  */
 class ICalConverter
 {
@@ -112,6 +122,68 @@ public:
     // rule of no known period type.
     icalrecurrencetype ruleToIcal(RecurrenceRule *rule);
 
+    // Reading. Every reader returns a new object, never null, with no dirty
+    // fields; what cannot be read is skipped. The time-zone cache holds the
+    // VTIMEZONE definitions of the text and may be null.
+    QSharedPointer<Event> eventFromComponent(icalcomponent *component, ICalTimeZoneCache *cache);
+    QSharedPointer<Todo> todoFromComponent(icalcomponent *component, ICalTimeZoneCache *cache);
+    QSharedPointer<Journal> journalFromComponent(icalcomponent *component, ICalTimeZoneCache *cache);
+    QSharedPointer<FreeBusy> freeBusyFromComponent(icalcomponent *component);
+
+    // The properties common to events, to-dos and journals, the alarms and the
+    // conferences, with the fix-ups of the current producer.
+    void fillIncidence(icalcomponent *component, const QSharedPointer<Incidence> &incidence, ICalTimeZoneCache *cache);
+    // ATTENDEE, COMMENT, CONTACT, ORGANIZER, UID (or the fallback uid), URL
+    // and the X properties.
+    void fillIncidenceBase(icalcomponent *component, const QSharedPointer<IncidenceBase> &incidence);
+
+    // The time of a date-time property; invalid when it holds none (RDATE
+    // periods, X properties other than "X-YAX-LIBVESK-DTRECURRENCE"). *isDate
+    // (may be null) tells whether the value was a DATE and is left alone for
+    // an invalid result.
+    static QDateTime dateTimeFromProperty(
+        icalproperty *property, ICalTimeZoneCache *cache, bool toUtc, bool *isDate = nullptr);
+    // A libical time as a QDateTime: UTC, in the zone its property's TZID
+    // names (through the cache, then the system's zones) or floating.
+    // property may be null.
+    static QDateTime dateTimeFromIcal(
+        icalproperty *property, const icaltimetype &time, ICalTimeZoneCache *cache, bool toUtc);
+    // The zone a TZID names, through the cache, then the system's zones;
+    // invalid when neither knows it. date picks the phase of a cached zone.
+    static QTimeZone zoneFromTzid(const QByteArray &tzid, const QDate &date, ICalTimeZoneCache *cache);
+    // Whole days when there are no hours, minutes or seconds, else seconds.
+    // A length that a 32-bit count cannot hold gives 0 seconds and sets *ok
+    // (may be null) to false.
+    static Duration durationFromIcal(const icaldurationtype &duration, bool *ok = nullptr);
+    // The value of an X property: its extension text, a TEXT value, or the
+    // value as libical prints it.
+    static QString xPropertyValue(icalproperty *property);
+    // The component's X properties, into the store.
+    static void customPropertiesFromComponent(icalcomponent *component, CustomProperties *properties);
+    // The text of every X-LIC-ERROR property, each followed by a line feed.
+    static QString licErrorText(icalcomponent *component);
+
+    static Person organizerFromProperty(icalproperty *property);
+    // A null attendee when the address is missing or not a valid e-mail.
+    static Attendee attendeeFromProperty(icalproperty *property);
+    // An empty attachment when the value is not usable.
+    static Attachment attachmentFromProperty(icalproperty *property);
+    // Adds a new alarm to the incidence and fills it from the VALARM.
+    void alarmFromComponent(icalcomponent *alarmComponent, const QSharedPointer<Incidence> &incidence);
+    static Conference conferenceFromProperty(icalproperty *property);
+    // A new rule from the incidence's start, added to its recurrence.
+    static void rruleFromProperty(icalproperty *property, const QSharedPointer<Incidence> &incidence);
+    static void exruleFromProperty(icalproperty *property, const QSharedPointer<Incidence> &incidence);
+    // Fills the rule from libical's structure.
+    static void ruleFromIcal(const icalrecurrencetype &recurrence, RecurrenceRule *rule);
+
+    // Scheduling messages.
+    // A new VCALENDAR (owned by the caller) holding the message: the shell,
+    // METHOD, the VTIMEZONEs of the incidence's start and end zones and the
+    // incidence stamped with the current time; only the shell for a null
+    // incidence, no METHOD and no incidence for an unknown method.
+    icalcomponent *scheduleMessageComponent(const QSharedPointer<IncidenceBase> &incidence, iTIPMethod method);
+
 private:
     void addStartProperty(icalcomponent *parent, const QDateTime &start, bool allDay, QVector<QTimeZone> *usedZones);
     void addRecurrenceProperties(icalcomponent *parent, const Incidence &incidence, QVector<QTimeZone> *usedZones);
@@ -119,6 +191,16 @@ private:
         icalcomponent *parent, const QList<RecurrenceRule *> &rules, icalproperty *(*newProperty)(icalrecurrencetype));
     icalproperty *newPeriodRDateProperty(const Period &period, QVector<QTimeZone> *usedZones);
     void addTimeZoneParameter(icalproperty *property, const QDateTime &dateTime, QVector<QTimeZone> *usedZones);
+
+    void readIncidenceProperty(icalproperty *property, const QSharedPointer<Incidence> &incidence,
+        ICalTimeZoneCache *cache, QDateTime &dtstamp, QStringList &categories);
+    static void readExDate(icalproperty *property, Incidence &incidence, ICalTimeZoneCache *cache);
+    static void readRDate(icalproperty *property, Incidence &incidence, ICalTimeZoneCache *cache);
+    void readEventProperties(icalcomponent *component, const QSharedPointer<Event> &event, ICalTimeZoneCache *cache);
+    void readTodoProperties(icalcomponent *component, const QSharedPointer<Todo> &todo, ICalTimeZoneCache *cache);
+    // The calendar level's merge of one incidence read.
+    template<typename T>
+    void mergeIncidence(Calendar &calendar, const QSharedPointer<T> &incidence, bool deleted, const QString &notebook);
 
     // Not owned; the format that holds this converter.
     ICalFormat *mParentFormat;

@@ -4,6 +4,7 @@
 #include "formats/ical/icalconverter_p.h"
 
 #include "formats/ical/icalwriting_p.h"
+#include "model/customproperties_p.h"
 
 #include "time/logging_p.h"
 
@@ -163,6 +164,19 @@ icalproperty *newTrigger(const Alarm &alarm)
     return property;
 }
 
+// The X parameters the attendee was read with, which the reader keeps as
+// its custom properties; without them a file's attendees would lose them
+// on the next save.
+void addAttendeeParameters(icalproperty *property, const Attendee &attendee)
+{
+    const QMap<QByteArray, QString> parameters = attendee.customProperties().customProperties();
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        if (it.key() != "X-UID" && !isVolatileCustomPropertyName(it.key())) {
+            addXParameter(property, it.key().constData(), rawValue(it.value()));
+        }
+    }
+}
+
 } // namespace
 
 icalproperty *ICalConverter::organizerToProperty(const Person &organizer)
@@ -196,6 +210,7 @@ icalproperty *ICalConverter::attendeeToProperty(const Attendee &attendee)
     if (!uid.isEmpty()) {
         addXParameter(property, "X-UID", uid.toUtf8());
     }
+    addAttendeeParameters(property, attendee);
     if (!attendee.delegate().isEmpty()) {
         icalproperty_add_parameter(property, icalparameter_new_delegatedto(attendee.delegate().toUtf8().constData()));
     }
@@ -243,8 +258,12 @@ icalcomponent *ICalConverter::alarmToComponent(const QSharedPointer<Alarm> &alar
     if (!alarm) {
         return nullptr;
     }
-    alarm->setCustomProperty(QByteArrayLiteral("VESPER"), QByteArrayLiteral("ENABLED"),
-        alarm->enabled() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    // Set only when it changes, so that writing leaves an unchanged alarm,
+    // and the incidence holding it, as they were.
+    const QString enabled = alarm->enabled() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (alarm->customProperty(QByteArrayLiteral("VESPER"), QByteArrayLiteral("ENABLED")) != enabled) {
+        alarm->setCustomProperty(QByteArrayLiteral("VESPER"), QByteArrayLiteral("ENABLED"), enabled);
+    }
     icalcomponent *component = icalcomponent_new(ICAL_VALARM_COMPONENT);
     const icalproperty_action action = addTypeProperties(component, *alarm);
     icalcomponent_add_property(component, icalproperty_new_action(action));
@@ -253,12 +272,8 @@ icalcomponent *ICalConverter::alarmToComponent(const QSharedPointer<Alarm> &alar
         icalcomponent_add_property(component, icalproperty_new_repeat(alarm->repeatCount()));
         icalcomponent_add_property(component, icalproperty_new_duration(durationToIcal(alarm->snoozeTime())));
     }
-    const QMap<QByteArray, QString> properties = alarm->customProperties();
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        icalproperty *property = icalproperty_new_x(it.value().toUtf8().constData());
-        icalproperty_set_x_name(property, it.key().constData());
-        icalcomponent_add_property(component, property);
-    }
+    // Volatile properties stay in memory, as for incidences.
+    addCustomProperties(component, *alarm);
     return component;
 }
 
@@ -269,6 +284,11 @@ icalproperty *ICalConverter::conferenceToProperty(const Conference &conference)
     icalproperty_set_parameter_from_string(
         property, "FEATURE", conference.features().join(QLatin1Char(',')).toUtf8().constData());
     icalproperty_set_parameter_from_string(property, "LABEL", conference.label().toUtf8().constData());
+    // The reader takes the language back; without it a file's conferences
+    // would lose it on the next save.
+    if (!conference.language().isEmpty()) {
+        icalproperty_add_parameter(property, icalparameter_new_language(conference.language().toUtf8().constData()));
+    }
     return property;
 }
 

@@ -4,6 +4,7 @@
 #include "formats/ical/icalconverter_p.h"
 
 #include "formats/ical/icalwriting_p.h"
+#include "model/customproperties_p.h"
 
 #include <tempora/incidence.h>
 
@@ -131,66 +132,43 @@ QDateTime inTimeSpecOf(const QDateTime &dateTime, const QDateTime &reference)
     }
 }
 
-// Stored parameter texts are split at the semicolons outside double quotes,
-// so that a quoted value holding one stays whole.
-QStringList splitParameterText(const QString &text)
-{
-    QStringList parts;
-    QString part;
-    bool quoted = false;
-    for (const QChar character : text) {
-        if (character == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (character == QLatin1Char(';') && !quoted) {
-            parts.append(part);
-            part.clear();
-            continue;
-        }
-        part.append(character);
-    }
-    parts.append(part);
-    return parts;
-}
-
-bool isParameterName(const QString &name)
+bool isParameterName(const QByteArray &name)
 {
     if (name.isEmpty()) {
         return false;
     }
-    for (const QChar character : name) {
-        const ushort code = character.unicode();
-        const bool letterOrDigit
-            = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9');
-        if (!letterOrDigit && code != '-') {
+    for (const char character : name) {
+        const bool letterOrDigit = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z')
+            || (character >= '0' && character <= '9');
+        if (!letterOrDigit && character != '-') {
             return false;
         }
     }
     return true;
 }
 
-// One stored parameter text (name=value) as a libical parameter; null when
-// it is not of that form. A value in double quotes is taken without them, as
-// libical would quote it again. Names libical does not know are kept as
-// IANA parameters.
-icalparameter *parameterFromText(const QString &text)
+// One stored parameter as a libical parameter, which quotes and encodes the
+// value itself; null when the name is not a parameter name or libical
+// refuses the value of a parameter it knows. Names libical does not know
+// are kept as IANA parameters.
+icalparameter *parameterFromPair(const CustomPropertyParameter &pair)
 {
-    const int equals = text.indexOf(QLatin1Char('='));
-    const QString name = text.left(equals);
-    if (equals < 0 || !isParameterName(name)) {
+    if (!isParameterName(pair.first)) {
         return nullptr;
     }
-    QString value = text.mid(equals + 1);
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
-        value = value.mid(1, value.size() - 2);
+    const QByteArray value = pair.second.toUtf8().replace('\r', QByteArray());
+    if (pair.first.startsWith("X-") || pair.first.startsWith("x-")) {
+        icalparameter *parameter = icalparameter_new_x(value.constData());
+        icalparameter_set_xname(parameter, pair.first.constData());
+        return parameter;
     }
-    const QByteArray nameBytes = name.toUtf8();
-    const QByteArray valueBytes = value.toUtf8();
-    if (icalparameter_string_to_kind(nameBytes.constData()) != ICAL_NO_PARAMETER) {
-        return icalparameter_new_from_string((nameBytes + '=' + valueBytes).constData());
+    const icalparameter_kind kind = icalparameter_string_to_kind(pair.first.constData());
+    if (kind != ICAL_NO_PARAMETER && kind != ICAL_X_PARAMETER && kind != ICAL_IANA_PARAMETER) {
+        return icalparameter_new_from_value_string(kind, value.constData());
     }
     icalparameter *parameter = icalparameter_new(ICAL_IANA_PARAMETER);
-    icalparameter_set_iana_name(parameter, nameBytes.constData());
-    icalparameter_set_iana_value(parameter, valueBytes.constData());
+    icalparameter_set_iana_name(parameter, pair.first.constData());
+    icalparameter_set_iana_value(parameter, value.constData());
     return parameter;
 }
 
@@ -224,13 +202,14 @@ void ICalConverter::addCustomProperties(icalcomponent *parent, const CustomPrope
 {
     const QMap<QByteArray, QString> entries = properties.customProperties();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        if (it.key().startsWith("X-YAX-VOLATILE")) {
+        if (isVolatileCustomPropertyName(it.key())) {
             continue;
         }
         icalproperty *property = icalproperty_new_x(it.value().toUtf8().constData());
         icalproperty_set_x_name(property, it.key().constData());
-        for (const QString &text : splitParameterText(properties.nonYAXCustomPropertyParameters(it.key()))) {
-            if (icalparameter *parameter = parameterFromText(text)) {
+        const QString parameters = properties.nonYAXCustomPropertyParameters(it.key());
+        for (const CustomPropertyParameter &pair : customPropertyParametersFromText(parameters)) {
+            if (icalparameter *parameter = parameterFromPair(pair)) {
                 icalproperty_add_parameter(property, parameter);
             }
         }
@@ -241,9 +220,12 @@ void ICalConverter::addCustomProperties(icalcomponent *parent, const CustomPrope
 void ICalConverter::addIncidenceProperties(
     icalcomponent *parent, const QSharedPointer<Incidence> &incidence, QVector<QTimeZone> *usedZones)
 {
+    // The uid mirror changes only when its value does: setting it anew on
+    // every write would stamp a stored incidence as modified by each save.
+    const QString mirror = incidence->customProperty(QByteArrayLiteral("LIBVESK"), QByteArrayLiteral("ID"));
     if (incidence->schedulingID() == incidence->uid()) {
         incidence->removeCustomProperty(QByteArrayLiteral("LIBVESK"), QByteArrayLiteral("ID"));
-    } else {
+    } else if (mirror != incidence->uid()) {
         incidence->setCustomProperty(QByteArrayLiteral("LIBVESK"), QByteArrayLiteral("ID"), incidence->uid());
     }
     addIncidenceBaseProperties(parent, incidence);

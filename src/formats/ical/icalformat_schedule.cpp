@@ -1,24 +1,59 @@
-// Placeholders until the scheduling messages are built.
-#include <tempora/freebusy.h>
+// Building iTIP scheduling messages.
+
 #include <tempora/icalformat.h>
+#include <tempora/incidence.h>
 
 #include "formats/ical/icalformat_p.h"
+#include "formats/ical/icalformattext_p.h"
 
 namespace Tempora {
 
-QString ICalFormat::createScheduleMessage(const QSharedPointer<IncidenceBase> &, iTIPMethod)
+using namespace ICalFormatText;
+
+namespace {
+
+// The message of an event or to-do. One that neither recurs nor lasts whole
+// days is sent in UTC, so the receiver needs no zone definition; one whose
+// scheduling id is not its uid is sent under its scheduling id. Both are
+// changed on a copy: the incidence passed in stays as it is.
+icalcomponent *incidenceMessage(ICalConverter &converter, const QSharedPointer<Incidence> &incidence, iTIPMethod method)
 {
-    return QString();
+    const bool simple = !incidence->recurs() && !incidence->allDay();
+    const QString schedulingId = incidence->schedulingID();
+    const bool idsAgree = schedulingId == incidence->uid();
+    if (!simple && idsAgree) {
+        return converter.scheduleMessageComponent(incidence, method);
+    }
+    QSharedPointer<Incidence> copy(incidence->clone());
+    if (!copy) {
+        return converter.scheduleMessageComponent(incidence, method);
+    }
+    if (simple) {
+        copy->shiftTimes(QTimeZone::utc(), QTimeZone::utc());
+    }
+    if (!idsAgree) {
+        copy->setSchedulingID(QString(), schedulingId);
+    }
+    icalcomponent *message = converter.scheduleMessageComponent(copy, method);
+    return message ? message : converter.scheduleMessageComponent(incidence, method);
 }
 
-QSharedPointer<ScheduleMessage> ICalFormat::parseScheduleMessage(const QSharedPointer<Calendar> &, const QString &)
+bool isEventOrTodo(const QSharedPointer<IncidenceBase> &incidence)
 {
-    return {};
+    return incidence && (incidence->type() == IncidenceBase::TypeEvent || incidence->type() == IncidenceBase::TypeTodo);
 }
 
-QSharedPointer<FreeBusy> ICalFormat::parseFreeBusy(const QString &)
+} // namespace
+
+QString ICalFormat::createScheduleMessage(const QSharedPointer<IncidenceBase> &incidence, iTIPMethod method)
 {
-    return {};
+    StringRingRelease ringRelease;
+    ICalConverter &converter = d_func()->converter;
+    // A null incidence is not asked for its type: it gets the bare shell.
+    const ComponentPtr message(isEventOrTodo(incidence)
+            ? incidenceMessage(converter, incidence.staticCast<Incidence>(), method)
+            : converter.scheduleMessageComponent(incidence, method));
+    return message ? QString::fromUtf8(printed(message.get())) : QString();
 }
 
 } // namespace Tempora

@@ -1,5 +1,6 @@
 #include "formats/vcal/parser/strtab_p.h"
 
+#include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vobject_p.h"
 
 #include <new>
@@ -8,14 +9,12 @@ namespace Tempora {
 
 namespace {
 
-struct StringTableEntry
-{
-    StringTableEntry *next;
-    char *text;
-    std::int32_t count;
-};
+using StringTableEntry = VCalStringTableEntry;
 
-StringTableEntry *stringTable[StringTableBuckets];
+StringTableEntry **stringTable()
+{
+    return vcal_context().strings;
+}
 
 char asciiLower(char c)
 {
@@ -24,7 +23,7 @@ char asciiLower(char c)
 
 StringTableEntry *findEntry(const char *text)
 {
-    for (StringTableEntry *entry = stringTable[strtab_bucket(text)]; entry; entry = entry->next) {
+    for (StringTableEntry *entry = stringTable()[strtab_bucket(text)]; entry; entry = entry->next) {
         if (strtab_equal(entry->text, text)) {
             return entry;
         }
@@ -71,7 +70,7 @@ const char *strtab_intern(const char *text)
         delete entry;
         return nullptr;
     }
-    StringTableEntry *&head = stringTable[strtab_bucket(text)];
+    StringTableEntry *&head = stringTable()[strtab_bucket(text)];
     entry->next = head;
     head = entry;
     return entry->text;
@@ -82,7 +81,7 @@ void strtab_release(const char *text)
     if (!text) {
         return;
     }
-    for (StringTableEntry **link = &stringTable[strtab_bucket(text)]; *link; link = &(*link)->next) {
+    for (StringTableEntry **link = &stringTable()[strtab_bucket(text)]; *link; link = &(*link)->next) {
         StringTableEntry *entry = *link;
         if (!strtab_equal(entry->text, text) || --entry->count > 0) {
             continue;
@@ -96,7 +95,7 @@ void strtab_release(const char *text)
 
 void strtab_clear()
 {
-    for (StringTableEntry *&head : stringTable) {
+    for (StringTableEntry *&head : vcal_context().strings) {
         while (StringTableEntry *entry = head) {
             head = entry->next;
             vobj_free_string(entry->text);

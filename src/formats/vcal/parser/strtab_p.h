@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-// The process-wide table of interned names of the vCalendar parse tree.
-// Interning a text returns the table's own copy and takes one reference to
-// it; releasing drops one, and the copy goes when none is left. The table is
-// unguarded: only one thread may use it, and strtab_clear runs only when no
-// tree holding table names exists any more.
+// The table of interned names of the vCalendar parse tree, one per parse
+// context (vcalcontext_p.h). Interning a text returns the table's own copy
+// and takes one reference to it; releasing drops one, and the copy goes when
+// none is left. strtab_clear runs only when no tree of the context holding
+// table names exists any more.
 namespace Tempora {
 
 // Number of buckets of the table.

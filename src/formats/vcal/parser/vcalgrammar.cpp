@@ -1,9 +1,15 @@
 #include "formats/vcal/parser/vcalgrammar_p.h"
 
 #include "formats/vcal/parser/vcalactions_p.h"
+#include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vcallexer_p.h"
 #include "formats/vcal/parser/vcalparser_p.h"
 
+#include "time/logging_p.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,7 +17,8 @@ namespace Tempora {
 
 namespace {
 
-const char tracePrefix[] = "mime_";
+// Trace lines are cut to fit this buffer, terminator included.
+constexpr int TraceLineSize = 256;
 
 const char *const tokenNames[] = {
     "EQ",
@@ -35,17 +42,27 @@ const char *const tokenNames[] = {
 };
 
 // Kept from parse to parse: a parse that finds "YYDEBUG" unset keeps it.
-int traceLevel = 0;
+std::atomic<int> traceLevel { 0 };
 
-// The parse stacks: a state and a value per entry, entry 0 for state 0.
-struct ParseStack
+VCalParseStack &parseStack()
 {
-    std::int16_t states[VCalParseStackSize];
-    VCalValue values[VCalParseStackSize];
-    int top = 0;
-};
+    return vcal_context().stack;
+}
 
-ParseStack parseStack;
+// One line of the trace, through the library's logging category.
+void trace(const char *format, ...)
+{
+    if (traceLevel.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    char line[TraceLineSize] = "mime_";
+    const std::size_t prefixLength = sizeof("mime_") - 1;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line + prefixLength, sizeof(line) - prefixLength, format, arguments);
+    va_end(arguments);
+    qCDebug(logCategory).noquote() << line;
+}
 
 const char *tokenName(int token)
 {
@@ -65,33 +82,61 @@ void readTraceLevel()
 {
     const char *setting = std::getenv("YYDEBUG");
     if (setting && *setting >= '0' && *setting <= '9') {
-        traceLevel = *setting - '0';
+        traceLevel.store(*setting - '0', std::memory_order_relaxed);
     }
+}
+
+// Makes room for one more entry: the stacks double until they reach their
+// limit. False when they cannot grow.
+bool reserveEntry()
+{
+    VCalParseStack &stack = parseStack();
+    if (stack.top + 1 < stack.capacity) {
+        return true;
+    }
+    if (stack.capacity >= VCalParseStackLimit) {
+        return false;
+    }
+    const int capacity
+        = stack.capacity == 0 ? VCalParseStackInitial : std::min(stack.capacity * 2, VCalParseStackLimit);
+    auto *states
+        = static_cast<std::int16_t *>(std::realloc(stack.states, std::size_t(capacity) * sizeof(std::int16_t)));
+    if (!states) {
+        return false;
+    }
+    stack.states = states;
+    auto *values = static_cast<VCalValue *>(std::realloc(stack.values, std::size_t(capacity) * sizeof(VCalValue)));
+    if (!values) {
+        return false;
+    }
+    stack.values = values;
+    stack.capacity = capacity;
+    return true;
 }
 
 bool push(int state, VCalValue value)
 {
-    if (parseStack.top >= VCalParseStackSize - 1) {
+    if (!reserveEntry()) {
         vcal_free_value(value);
         return false;
     }
-    ++parseStack.top;
-    parseStack.states[parseStack.top] = std::int16_t(state);
-    parseStack.values[parseStack.top] = value;
+    ++parseStack().top;
+    parseStack().states[parseStack().top] = std::int16_t(state);
+    parseStack().values[parseStack().top] = value;
     return true;
 }
 
 // Drops the top entry with the value it still owns.
 void pop()
 {
-    vcal_free_value(parseStack.values[parseStack.top]);
-    parseStack.values[parseStack.top] = VCalValue {};
-    --parseStack.top;
+    vcal_free_value(parseStack().values[parseStack().top]);
+    parseStack().values[parseStack().top] = VCalValue {};
+    --parseStack().top;
 }
 
 void clearStack()
 {
-    while (parseStack.top > 0) {
+    while (parseStack().top > 0) {
         pop();
     }
 }
@@ -105,10 +150,7 @@ struct Lookahead
     void read()
     {
         token = vcal_lex(&text);
-        if (traceLevel) {
-            std::printf("%sdebug: state %d, reading %d (%s)\n", tracePrefix, parseStack.states[parseStack.top], token,
-                tokenName(token));
-        }
+        trace("debug: state %d, reading %d (%s)", parseStack().states[parseStack().top], token, tokenName(token));
     }
     void discard()
     {
@@ -125,17 +167,14 @@ enum class Step { Continue, Accept, Abort, Error };
 Step reduce(int rule)
 {
     const VCalRule &definition = vcalRules[rule];
-    if (traceLevel) {
-        std::printf("%sdebug: state %d, reducing by rule %d (%s)\n", tracePrefix, parseStack.states[parseStack.top],
-            rule, definition.text);
-    }
+    trace("debug: state %d, reducing by rule %d (%s)", parseStack().states[parseStack().top], rule, definition.text);
     VCalValue result;
-    switch (vcal_run_action(rule, parseStack.values, parseStack.top, &result)) {
+    switch (vcal_run_action(rule, parseStack().values, parseStack().top, &result)) {
     case VCalActionFailed:
         return Step::Error;
     case VCalActionDefaultValue:
         if (definition.length > 0) {
-            VCalValue &first = parseStack.values[parseStack.top - definition.length + 1];
+            VCalValue &first = parseStack().values[parseStack().top - definition.length + 1];
             result = first;
             first = VCalValue {};
         }
@@ -146,11 +185,9 @@ Step reduce(int rule)
     for (int index = 0; index < definition.length; ++index) {
         pop();
     }
-    const int exposed = parseStack.states[parseStack.top];
+    const int exposed = parseStack().states[parseStack().top];
     const int next = vcal_find_goto(exposed, definition.lhs);
-    if (traceLevel) {
-        std::printf("%sdebug: after reduction, shifting from state %d to state %d\n", tracePrefix, exposed, next);
-    }
+    trace("debug: after reduction, shifting from state %d to state %d", exposed, next);
     if (next < 0 || !push(next, result)) {
         vcal_report_error("yacc stack overflow");
         return Step::Abort;
@@ -161,7 +198,7 @@ Step reduce(int rule)
 // One step in the state on top of the stack.
 Step advance(Lookahead &lookahead, int &errorFlag)
 {
-    const int state = parseStack.states[parseStack.top];
+    const int state = parseStack().states[parseStack().top];
     const VCalState &row = vcalStates[state];
     if (row.defaultRule != VCalNoDefault) {
         return reduce(row.defaultRule);
@@ -182,9 +219,7 @@ Step advance(Lookahead &lookahead, int &errorFlag)
     if (target < 0) {
         return reduce(-target);
     }
-    if (traceLevel) {
-        std::printf("%sdebug: state %d, shifting to state %d\n", tracePrefix, state, target);
-    }
+    trace("debug: state %d, shifting to state %d", state, target);
     VCalValue value;
     value.text = lookahead.text;
     lookahead.text = nullptr;
@@ -207,22 +242,18 @@ Step recover(Lookahead &lookahead, int &errorFlag)
     if (errorFlag < 3) {
         errorFlag = 3;
         for (;;) {
-            const int state = parseStack.states[parseStack.top];
+            const int state = parseStack().states[parseStack().top];
             int target = 0;
             if (vcal_find_action(state, VCalErrorToken, &target) && target > 0) {
-                if (traceLevel) {
-                    std::printf("%sdebug: state %d, error recovery shifting to state %d\n", tracePrefix, state, target);
-                }
+                trace("debug: state %d, error recovery shifting to state %d", state, target);
                 if (!push(target, VCalValue {})) {
                     vcal_report_error("yacc stack overflow");
                     return Step::Abort;
                 }
                 return Step::Continue;
             }
-            if (traceLevel) {
-                std::printf("%sdebug: error recovery discarding state %d\n", tracePrefix, state);
-            }
-            if (parseStack.top == 0) {
+            trace("debug: error recovery discarding state %d", state);
+            if (parseStack().top == 0) {
                 return Step::Abort;
             }
             pop();
@@ -235,10 +266,8 @@ Step recover(Lookahead &lookahead, int &errorFlag)
     if (lookahead.token == VCalEndOfInput) {
         return Step::Abort;
     }
-    if (traceLevel) {
-        std::printf("%sdebug: state %d, error recovery discards token %d (%s)\n", tracePrefix,
-            parseStack.states[parseStack.top], lookahead.token, tokenName(lookahead.token));
-    }
+    trace("debug: state %d, error recovery discards token %d (%s)", parseStack().states[parseStack().top],
+        lookahead.token, tokenName(lookahead.token));
     lookahead.discard();
     return Step::Continue;
 }
@@ -248,9 +277,16 @@ Step recover(Lookahead &lookahead, int &errorFlag)
 int vcal_parse()
 {
     readTraceLevel();
-    parseStack.top = 0;
-    parseStack.states[0] = 0;
-    parseStack.values[0] = VCalValue {};
+    VCalParseStack &stack = parseStack();
+    stack.top = -1;
+    if (!reserveEntry()) {
+        stack.top = 0;
+        vcal_report_error("yacc stack overflow");
+        return 1;
+    }
+    stack.top = 0;
+    parseStack().states[0] = 0;
+    parseStack().values[0] = VCalValue {};
     Lookahead lookahead;
     int errorFlag = 0;
     Step step = Step::Continue;
@@ -262,9 +298,6 @@ int vcal_parse()
     }
     lookahead.discard();
     clearStack();
-    if (traceLevel) {
-        std::fflush(stdout);
-    }
     return step == Step::Accept ? 0 : 1;
 }
 

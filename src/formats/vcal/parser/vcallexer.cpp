@@ -1,10 +1,12 @@
 #include "formats/vcal/parser/vcallexer_p.h"
 
 #include "formats/vcal/parser/strtab_p.h"
+#include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vcalparser_p.h"
 #include "formats/vcal/parser/vobject_p.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Tempora {
 
@@ -12,46 +14,22 @@ namespace {
 
 constexpr std::size_t InitialTokenCapacity = 256;
 
-struct LexerState
+VCalLexerState &lexer()
 {
-    // The input: a buffer with its read position, or a stream.
-    const unsigned char *data = nullptr;
-    std::size_t length = 0;
-    std::size_t position = 0;
-    std::FILE *stream = nullptr;
-    // One raw character read ahead to pair the two characters of a line end.
-    int rawAhead = EOF;
-    bool hasRawAhead = false;
-
-    int ring[VCalLookAheadSize] = {};
-    int readIndex = 0;
-    int count = 0;
-
-    int modes[VCalModeStackSize] = {};
-    int modeTop = 0;
-    // Set when the values mode is pushed, until the first value token.
-    bool valuesStarting = false;
-
-    char *token = nullptr;
-    std::size_t tokenLength = 0;
-    std::size_t tokenCapacity = 0;
-
-    int line = 1;
-};
-
-LexerState lexer;
+    return vcal_context().lexer;
+}
 
 int readRaw()
 {
-    if (lexer.hasRawAhead) {
-        lexer.hasRawAhead = false;
-        return lexer.rawAhead;
+    if (lexer().hasRawAhead) {
+        lexer().hasRawAhead = false;
+        return lexer().rawAhead;
     }
-    if (lexer.stream) {
-        return std::getc(lexer.stream);
+    if (lexer().stream) {
+        return std::getc(lexer().stream);
     }
-    if (lexer.data && lexer.position < lexer.length) {
-        return lexer.data[lexer.position++];
+    if (lexer().data && lexer().position < lexer().length) {
+        return lexer().data[lexer().position++];
     }
     return EOF;
 }
@@ -67,26 +45,27 @@ int readCharacter()
     const int partner = c == '\r' ? '\n' : '\r';
     const int next = readRaw();
     if (next != partner) {
-        lexer.rawAhead = next;
-        lexer.hasRawAhead = true;
+        lexer().rawAhead = next;
+        lexer().hasRawAhead = true;
     }
     return '\n';
 }
 
 void beginLexer()
 {
-    lexer.rawAhead = EOF;
-    lexer.hasRawAhead = false;
-    lexer.readIndex = 0;
-    lexer.count = 0;
-    lexer.modes[0] = VCalModeNormal;
-    lexer.modeTop = 0;
-    lexer.valuesStarting = false;
+    lexer().rawAhead = EOF;
+    lexer().hasRawAhead = false;
+    lexer().readIndex = 0;
+    lexer().count = 0;
+    lexer().modes[0] = VCalModeNormal;
+    lexer().modeTop = 0;
+    lexer().valuesStarting = false;
+    lexer().afterEquals = false;
     vcal_lexer_end();
-    lexer.token = static_cast<char *>(std::malloc(InitialTokenCapacity));
-    lexer.tokenCapacity = lexer.token ? InitialTokenCapacity : 0;
+    lexer().token = static_cast<char *>(std::malloc(InitialTokenCapacity));
+    lexer().tokenCapacity = lexer().token ? InitialTokenCapacity : 0;
     vcal_token_clear();
-    lexer.line = 1;
+    lexer().line = 1;
 }
 
 bool isBlank(int c)
@@ -103,6 +82,37 @@ bool isAsciiLetter(int c)
 bool isNameDelimiter(int c)
 {
     return c == '\t' || c == '\n' || c == ' ' || c == ';' || c == ':' || c == '=' || c == '\0' || c == EOF;
+}
+
+// Parameter values need not start with a letter ("ENCODING=8BIT"): any
+// character that does not end a name and is no control character may.
+bool isParameterValueStart(int c)
+{
+    return c >= 0x20 && c != 0x7F && !isNameDelimiter(c);
+}
+
+// Ends a parameter value, which may hold blanks ("STATUS=NEEDS ACTION").
+bool endsParameterValue(int c)
+{
+    return c == EOF || c == ';' || c == ':' || c == '=' || c == 0x7F || (c < 0x20 && c != '\t');
+}
+
+// A parameter value up to the next separator or line end, without the
+// blanks at its end.
+char *readParameterValue()
+{
+    vcal_token_clear();
+    while (!endsParameterValue(vcal_lexer_peek())) {
+        vcal_token_append(vcal_lexer_get());
+    }
+    char *text = vcal_token_copy();
+    if (text) {
+        std::size_t length = std::strlen(text);
+        while (length > 0 && isBlank(static_cast<unsigned char>(text[length - 1]))) {
+            text[--length] = '\0';
+        }
+    }
+    return text;
 }
 
 int objectToken(const char *name, bool begin)
@@ -132,6 +142,8 @@ void putBackText(const char *text, int length)
 // Outside values: names and separators.
 int lexNormal(char **text)
 {
+    const bool parameterValue = lexer().afterEquals;
+    lexer().afterEquals = false;
     for (;;) {
         const int c = vcal_lexer_get();
         if (isBlank(c)) {
@@ -145,6 +157,7 @@ int lexNormal(char **text)
         case EOF:
             return VCalEndOfInput;
         case '=':
+            lexer().afterEquals = true;
             return VCalTokenEq;
         case ';':
             return VCalTokenSemicolon;
@@ -154,6 +167,10 @@ int lexNormal(char **text)
             break;
         }
         vcal_lexer_put_back(c);
+        if (parameterValue && isParameterValueStart(c)) {
+            *text = readParameterValue();
+            return VCalTokenId;
+        }
         if (!isAsciiLetter(c)) {
             return VCalEndOfInput;
         }
@@ -173,8 +190,8 @@ int lexNormal(char **text)
 // colon.
 bool valuesStarting()
 {
-    const bool starting = lexer.valuesStarting;
-    lexer.valuesStarting = false;
+    const bool starting = lexer().valuesStarting;
+    lexer().valuesStarting = false;
     return starting;
 }
 
@@ -201,48 +218,48 @@ bool valueGoesOnAfterColon(int c)
 void vcal_lexer_begin_memory(const char *data, std::size_t length)
 {
     beginLexer();
-    lexer.stream = nullptr;
-    lexer.data = reinterpret_cast<const unsigned char *>(data);
-    lexer.length = data ? length : 0;
-    lexer.position = 0;
+    lexer().stream = nullptr;
+    lexer().data = reinterpret_cast<const unsigned char *>(data);
+    lexer().length = data ? length : 0;
+    lexer().position = 0;
 }
 
 void vcal_lexer_begin_stream(std::FILE *stream)
 {
     beginLexer();
-    lexer.stream = stream;
-    lexer.data = nullptr;
-    lexer.length = 0;
-    lexer.position = 0;
+    lexer().stream = stream;
+    lexer().data = nullptr;
+    lexer().length = 0;
+    lexer().position = 0;
 }
 
 void vcal_lexer_end()
 {
-    std::free(lexer.token);
-    lexer.token = nullptr;
-    lexer.tokenLength = 0;
-    lexer.tokenCapacity = 0;
-    lexer.stream = nullptr;
-    lexer.data = nullptr;
-    lexer.length = 0;
-    lexer.hasRawAhead = false;
-    lexer.count = 0;
+    std::free(lexer().token);
+    lexer().token = nullptr;
+    lexer().tokenLength = 0;
+    lexer().tokenCapacity = 0;
+    lexer().stream = nullptr;
+    lexer().data = nullptr;
+    lexer().length = 0;
+    lexer().hasRawAhead = false;
+    lexer().count = 0;
 }
 
 int vcal_lexer_peek()
 {
-    if (lexer.count == 0) {
-        lexer.ring[lexer.readIndex] = readCharacter();
-        lexer.count = 1;
+    if (lexer().count == 0) {
+        lexer().ring[lexer().readIndex] = readCharacter();
+        lexer().count = 1;
     }
-    return lexer.ring[lexer.readIndex];
+    return lexer().ring[lexer().readIndex];
 }
 
 void vcal_lexer_skip()
 {
-    if (lexer.count > 0 && lexer.ring[lexer.readIndex] != EOF) {
-        lexer.readIndex = (lexer.readIndex + 1) % VCalLookAheadSize;
-        --lexer.count;
+    if (lexer().count > 0 && lexer().ring[lexer().readIndex] != EOF) {
+        lexer().readIndex = (lexer().readIndex + 1) % VCalLookAheadSize;
+        --lexer().count;
     }
 }
 
@@ -257,12 +274,12 @@ void vcal_lexer_put_back(int c)
 {
     // The lexer never puts back more than an object name and its colon, far
     // less than the ring holds; a full ring keeps what it has.
-    if (lexer.count >= VCalLookAheadSize) {
+    if (lexer().count >= VCalLookAheadSize) {
         return;
     }
-    lexer.readIndex = (lexer.readIndex + VCalLookAheadSize - 1) % VCalLookAheadSize;
-    lexer.ring[lexer.readIndex] = c;
-    ++lexer.count;
+    lexer().readIndex = (lexer().readIndex + VCalLookAheadSize - 1) % VCalLookAheadSize;
+    lexer().ring[lexer().readIndex] = c;
+    ++lexer().count;
 }
 
 void vcal_lexer_skip_blanks()
@@ -274,63 +291,63 @@ void vcal_lexer_skip_blanks()
 
 void vcal_lexer_count_line()
 {
-    ++lexer.line;
+    ++lexer().line;
 }
 
 int vcal_line_number()
 {
-    return lexer.line;
+    return lexer().line;
 }
 
 void vcal_token_clear()
 {
-    lexer.tokenLength = 0;
-    if (lexer.token) {
-        lexer.token[0] = '\0';
+    lexer().tokenLength = 0;
+    if (lexer().token) {
+        lexer().token[0] = '\0';
     }
 }
 
 void vcal_token_append(int c)
 {
-    if (lexer.tokenLength + 1 >= lexer.tokenCapacity) {
+    if (lexer().tokenLength + 1 >= lexer().tokenCapacity) {
         // Doubles the buffer; when memory runs out the text is cut here.
-        const std::size_t capacity = lexer.tokenCapacity * 2;
+        const std::size_t capacity = lexer().tokenCapacity * 2;
         char *grown
-            = capacity > lexer.tokenCapacity ? static_cast<char *>(std::realloc(lexer.token, capacity)) : nullptr;
+            = capacity > lexer().tokenCapacity ? static_cast<char *>(std::realloc(lexer().token, capacity)) : nullptr;
         if (!grown) {
             return;
         }
-        lexer.token = grown;
-        lexer.tokenCapacity = capacity;
+        lexer().token = grown;
+        lexer().tokenCapacity = capacity;
     }
-    lexer.token[lexer.tokenLength++] = char(c);
-    lexer.token[lexer.tokenLength] = '\0';
+    lexer().token[lexer().tokenLength++] = char(c);
+    lexer().token[lexer().tokenLength] = '\0';
 }
 
 char *vcal_token_copy()
 {
-    return vobj_dup_string(vcal_token_text(), lexer.tokenLength);
+    return vobj_dup_string(vcal_token_text(), lexer().tokenLength);
 }
 
 const char *vcal_token_text()
 {
-    return lexer.token ? lexer.token : "";
+    return lexer().token ? lexer().token : "";
 }
 
 void vcal_push_mode(int mode)
 {
-    if (lexer.modeTop >= VCalModeStackSize - 1) {
+    if (lexer().modeTop >= VCalModeStackSize - 1) {
         vcal_report_error("lexical context stack overflow");
         return;
     }
-    lexer.modes[++lexer.modeTop] = mode;
-    lexer.valuesStarting = mode == VCalModeValues;
+    lexer().modes[++lexer().modeTop] = mode;
+    lexer().valuesStarting = mode == VCalModeValues;
 }
 
 void vcal_pop_mode()
 {
-    if (lexer.modeTop > 0) {
-        --lexer.modeTop;
+    if (lexer().modeTop > 0) {
+        --lexer().modeTop;
     }
 }
 
@@ -343,13 +360,13 @@ void vcal_pop_encoding_modes()
 
 int vcal_top_mode()
 {
-    return lexer.modes[lexer.modeTop];
+    return lexer().modes[lexer().modeTop];
 }
 
 bool vcal_mode_below_top(int mode)
 {
-    for (int slot = 0; slot < lexer.modeTop; ++slot) {
-        if (lexer.modes[slot] == mode) {
+    for (int slot = 0; slot < lexer().modeTop; ++slot) {
+        if (lexer().modes[slot] == mode) {
             return true;
         }
     }

@@ -9,7 +9,8 @@
 // LF CR, CR or LF) into one line feed, and works in the lexical mode on top
 // of a small mode stack: names and separators normally, values while the
 // values mode is on top, decoded as base64 or quoted-printable while such a
-// mode stands below it. All of its state is process-wide (see vcalparser_p.h).
+// mode stands below it. Its state belongs to the parse context (see
+// vcalparser_p.h).
 namespace Tempora {
 
 // Token numbers, as the parser's trace prints them.

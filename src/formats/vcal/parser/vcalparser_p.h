@@ -7,14 +7,15 @@
 // The vCalendar 1.0 (and vCard) parser: a table-driven LALR(1) parser fed by
 // the lexer of vcallexer_p.h, building trees of VObject nodes (vobject_p.h).
 //
-// The lexer, the parser, its object stack, the error handler, the trace
-// level and the string table are process-wide and unguarded: only one parse
-// may run at a time in the whole process, and no other thread may touch
-// trees or the string table meanwhile.
+// The lexer, the parser, its object stack, the error handler and the string
+// table belong to the parse context in use on the calling thread
+// (vcalcontext_p.h): each thread has its own, and an import makes its own
+// for the time of one parse and the reading and freeing of its trees. Trees
+// are read and freed in the context that built them.
 //
 // The environment variable "YYDEBUG", read at the start of each parse,
-// switches on a trace of the parser's steps on standard output when it
-// begins with a digit other than 0.
+// switches on a trace of the parser's steps, sent as debug messages of the
+// library's logging category, when it begins with a digit other than 0.
 namespace Tempora {
 
 struct VObject;
@@ -46,8 +47,13 @@ int vcal_parse();
 
 // The longest object nesting the object stack holds.
 constexpr int VCalObjectStackSize = 11;
-// The entries of the parser's state and value stacks.
-constexpr int VCalParseStackSize = 500;
+// The entries the parser's state and value stacks start with; they double
+// as the input needs, up to the limit. The lists of the grammar keep one
+// entry per property of an open object and per completed event or to-do,
+// so the limit only stops input far larger than any calendar, and reports
+// "yacc stack overflow".
+constexpr int VCalParseStackInitial = 512;
+constexpr int VCalParseStackLimit = 1 << 20;
 
 // The node that parameters and values are attached to.
 VObject *vcal_current_property();

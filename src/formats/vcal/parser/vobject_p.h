@@ -8,8 +8,8 @@
 // functions, built by the vCalendar parser and walked by the import. Objects
 // (VCALENDAR, VEVENT), properties and parameters are all nodes. Names are
 // interned in the string table (strtab_p.h); the table, like the current
-// field list below, is process-wide, so only one thread may build, read or
-// free trees at a time. Every operation accepts null nodes and does nothing
+// field list below, belongs to the parse context in use, so a tree is read
+// and freed in the context that built it. Every operation accepts null nodes and does nothing
 // with them; whoever receives a tree frees it.
 namespace Tempora {
 

@@ -1,4 +1,5 @@
 #include "formats/vcal/parser/strtab_p.h"
+#include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vobject_p.h"
 
 namespace Tempora {
@@ -186,7 +187,10 @@ const PropertyName propertyNames[] = {
 static_assert(sizeof(propertyNames) / sizeof(propertyNames[0]) == 158, "the property table has 158 rows");
 
 // The field list of the last property name looked up; null when it had none.
-const char *const *currentFields = nullptr;
+const char *const *&currentFields()
+{
+    return vcal_context().fields;
+}
 
 const PropertyName *findPropertyName(const char *name)
 {
@@ -211,7 +215,7 @@ const char *internedSpelling(const PropertyName *row, const char *name)
 const char *vobj_lookup_property(const char *name)
 {
     const PropertyName *row = findPropertyName(name);
-    currentFields = row ? row->fields : nullptr;
+    currentFields() = row ? row->fields : nullptr;
     return internedSpelling(row, name);
 }
 
@@ -222,13 +226,13 @@ const char *vobj_canonical_name(const char *name)
 
 const char *vobj_current_field()
 {
-    return currentFields ? *currentFields : nullptr;
+    return currentFields() ? *currentFields() : nullptr;
 }
 
 void vobj_next_field()
 {
-    if (currentFields && *currentFields) {
-        ++currentFields;
+    if (currentFields() && *currentFields()) {
+        ++currentFields();
     }
 }
 
