@@ -84,6 +84,12 @@ bool isLeapYear(qint64 year)
 
 } // namespace
 
+int daysInMonth(qint64 year, int month)
+{
+    static const int lengths[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return lengths[month - 1] + (month == 2 && isLeapYear(year));
+}
+
 void civilFromJulianDay(qint64 julianDay, int *year, int *month, int *day)
 {
     const qint64 days = julianDay - EpochJulianDay + 719468;

@@ -39,6 +39,8 @@ QDate dateOfLocal(qint64 local);
 QTime timeOfLocal(qint64 local);
 bool yearInRange(qint64 year);
 
+// The length of a month (1..12) of the proleptic Gregorian calendar.
+int daysInMonth(qint64 year, int month);
 // The Gregorian year, month and day of a Julian day number.
 void civilFromJulianDay(qint64 julianDay, int *year, int *month, int *day);
 // Normalises a week start from outside data to 1..7 (1..7 stay as they are).
