@@ -211,9 +211,21 @@ public:
     QTimeZone timeZone;
 };
 
-class RecurrenceRule::Private
+class RecurrenceRulePrivate
 {
 public:
+    using PeriodType = RecurrenceRule::PeriodType;
+    using WDayPos = RecurrenceRule::WDayPos;
+    using RuleObserver = RecurrenceRule::RuleObserver;
+    static constexpr PeriodType PeriodNone = RecurrenceRule::PeriodNone;
+    static constexpr PeriodType PeriodSecondly = RecurrenceRule::PeriodSecondly;
+    static constexpr PeriodType PeriodMinutely = RecurrenceRule::PeriodMinutely;
+    static constexpr PeriodType PeriodHourly = RecurrenceRule::PeriodHourly;
+    static constexpr PeriodType PeriodDaily = RecurrenceRule::PeriodDaily;
+    static constexpr PeriodType PeriodWeekly = RecurrenceRule::PeriodWeekly;
+    static constexpr PeriodType PeriodMonthly = RecurrenceRule::PeriodMonthly;
+    static constexpr PeriodType PeriodYearly = RecurrenceRule::PeriodYearly;
+
     // Constraint lists larger than this (the cross product of the BY lists)
     // are refused with a warning: the rule then has no occurrences.
     static constexpr int MaxConstraints = 32768;
@@ -246,13 +258,13 @@ public:
         bool valid;
     };
 
-    explicit Private(RecurrenceRule *owner);
-    Private(RecurrenceRule *owner, const Private &other);
+    explicit RecurrenceRulePrivate(RecurrenceRule *owner);
+    RecurrenceRulePrivate(RecurrenceRule *owner, const RecurrenceRulePrivate &other);
 
-    static Private *get(const RecurrenceRule *rule) { return rule->d; }
+    static RecurrenceRulePrivate *get(const RecurrenceRule *rule) { return rule->d; }
 
     // Copies the settings of other (not the observers, caches or owner).
-    void copySettings(const Private &other);
+    void copySettings(const RecurrenceRulePrivate &other);
     // Rebuilds the derived state, drops the cache and tells the observers.
     void invalidate();
     void buildConstraints();

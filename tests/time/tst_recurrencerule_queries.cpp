@@ -73,7 +73,7 @@ void RecurrenceRuleQueriesTest::fixedStep()
 {
     Rule rule;
     makeRule(rule, "FREQ=HOURLY;INTERVAL=2", berlin(2024, 5, 6, 10));
-    QVERIFY(Rule::Private::get(&rule)->fixedStepSeconds == 7200);
+    QVERIFY(RecurrenceRulePrivate::get(&rule)->fixedStepSeconds == 7200);
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 15)),
         (QList<QDateTime> { berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 14) }));
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 8), berlin(2024, 5, 6, 11)),
@@ -207,10 +207,10 @@ void RecurrenceRuleQueriesTest::incompleteCountCache()
     Rule never;
     makeRule(never, "FREQ=DAILY;COUNT=5;BYMONTH=2;BYMONTHDAY=30", berlin(2024, 1, 1, 9));
     QVERIFY(!never.endDt().isValid());
-    const Rule::Private *d = Rule::Private::get(&never);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&never);
     QVERIFY(d->occurrenceCache.isEmpty());
     QCOMPARE(QDateTime::fromMSecsSinceEpoch(d->cacheResumePoint, berlinZone()),
-        berlin(2024, 1, 1).addDays(Rule::Private::MaxIntervals));
+        berlin(2024, 1, 1).addDays(RecurrenceRulePrivate::MaxIntervals));
     QVERIFY(!never.getNextDate(berlin(2024, 1, 1)).isValid());
 }
 
@@ -374,8 +374,8 @@ void RecurrenceRuleQueriesTest::fixedStepListLimit()
     Rule rule;
     makeRule(rule, "FREQ=SECONDLY", berlin(2024, 5, 6));
     const QList<QDateTime> found = rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 7));
-    QCOMPARE(found.size(), Rule::Private::MaxFixedStepEntries);
-    QCOMPARE(found.last(), berlin(2024, 5, 6).addSecs(Rule::Private::MaxFixedStepEntries - 1));
+    QCOMPARE(found.size(), RecurrenceRulePrivate::MaxFixedStepEntries);
+    QCOMPARE(found.last(), berlin(2024, 5, 6).addSecs(RecurrenceRulePrivate::MaxFixedStepEntries - 1));
 }
 
 void RecurrenceRuleQueriesTest::walkIntervalLimit()
@@ -383,10 +383,10 @@ void RecurrenceRuleQueriesTest::walkIntervalLimit()
     Rule rule;
     makeRule(rule, "FREQ=DAILY;BYHOUR=9", berlin(2000, 1, 1, 9));
     const QList<QDateTime> found = rule.timesInInterval(berlin(2000, 1, 1), berlin(2060, 1, 1));
-    QCOMPARE(found.size(), Rule::Private::MaxIntervals);
-    QCOMPARE(found.last(), berlin(2000, 1, 1, 9).addDays(Rule::Private::MaxIntervals - 1));
+    QCOMPARE(found.size(), RecurrenceRulePrivate::MaxIntervals);
+    QCOMPARE(found.last(), berlin(2000, 1, 1, 9).addDays(RecurrenceRulePrivate::MaxIntervals - 1));
     // Counting goes through the same walk.
-    QCOMPARE(rule.durationTo(berlin(2060, 1, 1)), Rule::Private::MaxIntervals);
+    QCOMPARE(rule.durationTo(berlin(2060, 1, 1)), RecurrenceRulePrivate::MaxIntervals);
 }
 
 void RecurrenceRuleQueriesTest::nextDateIntervalLimit()
@@ -415,8 +415,8 @@ void RecurrenceRuleQueriesTest::hugeCount()
     rule.setBySeconds(seconds);
     rule.setByMinutes(seconds);
     QVERIFY(!rule.endDt().isValid());
-    const int cached = Rule::Private::get(&rule)->occurrenceCache.size();
-    QVERIFY(cached > 0 && cached < Rule::Private::MaxCollected);
+    const int cached = RecurrenceRulePrivate::get(&rule)->occurrenceCache.size();
+    QVERIFY(cached > 0 && cached < RecurrenceRulePrivate::MaxCollected);
     QCOMPARE(cached % 3600, 0);
     QCOMPARE(rule.getNextDate(berlin(2024, 1, 1, 5)), berlin(2024, 1, 1, 5, 0, 1));
     QCOMPARE(rule.timesInInterval(berlin(2024, 1, 1), berlin(2024, 1, 1, 0, 0, 2)).size(), 3 + 1);
@@ -451,14 +451,15 @@ void RecurrenceRuleQueriesTest::impossibleConstraintsDropped()
     Rule rule;
     everySecondInFebruary(rule, Rule::PeriodDaily, start, { 30, 31, -30, -31 });
     rule.setDuration(500);
-    const Rule::Private *d = Rule::Private::get(&rule);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&rule);
     QCOMPARE(d->constraints.size(), 28800);
     QVERIFY(d->engineConstraints.isEmpty());
 
     QVERIFY(!rule.getNextDate(start).isValid());
     QVERIFY(!rule.endDt().isValid());
     // The cache stops where the full walk stops: at the 10001st day.
-    QCOMPARE(d->cacheResumePoint, start.addDays(Rule::Private::MaxIntervals).addSecs(-9 * 3600).toMSecsSinceEpoch());
+    QCOMPARE(
+        d->cacheResumePoint, start.addDays(RecurrenceRulePrivate::MaxIntervals).addSecs(-9 * 3600).toMSecsSinceEpoch());
     QVERIFY(!rule.getPreviousDate(start.addYears(1)).isValid());
     QVERIFY(!rule.recursOn(QDate(2024, 2, 29), QTimeZone::utc()));
     QVERIFY(!rule.recursAt(QDateTime(QDate(2024, 2, 29), QTime(1, 1, 1), Qt::UTC)));
@@ -468,7 +469,7 @@ void RecurrenceRuleQueriesTest::impossibleConstraintsDropped()
     // 29 February is possible: those constraints stay.
     Rule leap;
     everySecondInFebruary(leap, Rule::PeriodDaily, start, { 29, -29 });
-    QCOMPARE(Rule::Private::get(&leap)->engineConstraints.size(), 2 * 7200);
+    QCOMPARE(RecurrenceRulePrivate::get(&leap)->engineConstraints.size(), 2 * 7200);
 }
 
 // A rule of many constraints that rarely match: the walks stop after a fixed
