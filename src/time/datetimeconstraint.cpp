@@ -2,7 +2,7 @@
 // against it, combining an interval with a BY combination, and listing the
 // wall-clock times a combined record describes.
 
-#include "time/recurrencerule_p.h"
+#include "time/datetimeconstraint_p.h"
 
 #include <QVarLengthArray>
 
