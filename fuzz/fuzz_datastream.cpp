@@ -12,6 +12,7 @@
 #include <tempora/customproperties.h>
 #include <tempora/duration.h>
 #include <tempora/event.h>
+#include <tempora/freebusy.h>
 #include <tempora/freebusyperiod.h>
 #include <tempora/journal.h>
 #include <tempora/period.h>
@@ -84,6 +85,24 @@ template<typename Base, typename T> Kind sharedKind(std::function<QSharedPointer
     return kind;
 }
 
+// The free/busy record: its image is iTIP text stamped at the time of
+// writing, so the records are compared, not the images; a text that holds no
+// record reads as null.
+Kind freeBusyKind()
+{
+    using Holder = QSharedPointer<FreeBusy>;
+    Kind kind;
+    kind.make = [] { return std::static_pointer_cast<void>(std::make_shared<Holder>(Holder::create())); };
+    kind.read = [](QDataStream &in, void *object) { in >> *static_cast<Holder *>(object); };
+    kind.write = [](QDataStream &out, const void *object) { out << *static_cast<const Holder *>(object); };
+    kind.equal = [](const void *a, const void *b) {
+        const Holder &first = *static_cast<const Holder *>(a);
+        const Holder &second = *static_cast<const Holder *>(b);
+        return first.isNull() ? second.isNull() : !second.isNull() && *first == *second;
+    };
+    return kind;
+}
+
 // Values read and written by a pair of free functions (date-times, zones).
 template<typename T> Kind functionKind(void (*read)(QDataStream &, T &), void (*write)(QDataStream &, const T &))
 {
@@ -120,6 +139,7 @@ const std::vector<Kind> &kinds()
         functionKind<QDateTime>(deserializeHorologAsQDateTime, serializeQDateTimeAsHorolog),
         functionKind<QList<QDateTime>>(deserializeDateTimeList, serializeDateTimeList),
         functionKind<QTimeZone>(deserializeTimeZoneSpec, serializeTimeZoneSpec),
+        freeBusyKind(),
     };
     return all;
 }

@@ -18,13 +18,13 @@ namespace {
 // and the most expansion work their rules may do in one search (each
 // candidate of a rule of many constraints may cost a walk of its own).
 constexpr int MaxExcludedCandidates = 1000;
-constexpr qint64 MaxSearchWork = RecurrenceRule::Private::MaxEvaluations;
+constexpr qint64 MaxSearchWork = RecurrenceRulePrivate::MaxEvaluations;
 
 qint64 workDone(const QList<RecurrenceRule *> &rules)
 {
     qint64 work = 0;
     for (const RecurrenceRule *rule : rules) {
-        work += RecurrenceRule::Private::get(rule)->workDone;
+        work += RecurrenceRulePrivate::get(rule)->workDone;
     }
     return work;
 }

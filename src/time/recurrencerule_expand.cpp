@@ -72,7 +72,7 @@ void sortUnique(QVector<Occurrence> &occurrences)
 
 } // namespace
 
-void RecurrenceRule::Private::prepareEngine()
+void RecurrenceRulePrivate::prepareEngine()
 {
     zone = LocalZone(dateStart.timeZone());
     zoneCallsCharged = 0;
@@ -88,17 +88,17 @@ void RecurrenceRule::Private::prepareEngine()
             [](const DateTimeFields &constraint) { return constraint.weekNumber != 0; });
 }
 
-bool RecurrenceRule::Private::startValid() const
+bool RecurrenceRulePrivate::startValid() const
 {
     return startKnown && period != PeriodNone;
 }
 
-bool RecurrenceRule::Private::toOccurrence(const QDateTime &dateTime, Occurrence *occurrence) const
+bool RecurrenceRulePrivate::toOccurrence(const QDateTime &dateTime, Occurrence *occurrence) const
 {
     return zone.occurrenceOf(dateTime, occurrence);
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::subDailyInterval(qint64 startUtc) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::subDailyInterval(qint64 startUtc) const
 {
     Interval interval { DateTimeFields(), zone.toLocal(startUtc), startUtc, false };
     interval.record.weekStart = weekStart > 0 ? weekStart : 1;
@@ -109,7 +109,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::subDailyInterval(qint
     return interval;
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::dayInterval(qint64 startLocal) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::dayInterval(qint64 startLocal) const
 {
     Interval interval { DateTimeFields(), startLocal, 0, false };
     interval.record.weekStart = weekStart > 0 ? weekStart : 1;
@@ -151,7 +151,7 @@ qint64 periodsBetween(
 
 } // namespace
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::firstIntervalAtOrAfter(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::firstIntervalAtOrAfter(const Occurrence &at) const
 {
     if (const qint64 unit = subDailyUnit(period)) {
         // Counted from the start of the start's own period, not from the
@@ -164,7 +164,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::firstIntervalAtOrAfte
     return periodInterval(periodStart, periods);
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::lastIntervalAtOrBefore(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::lastIntervalAtOrBefore(const Occurrence &at) const
 {
     if (const qint64 unit = subDailyUnit(period)) {
         const qint64 base = start.utc - floorMod(start.local, unit);
@@ -175,7 +175,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::lastIntervalAtOrBefor
     return periodInterval(periodStart, periods);
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::forwardSearchStart(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::forwardSearchStart(const Occurrence &at) const
 {
     if (!weeksCrossYears) {
         return firstIntervalAtOrAfter(at);
@@ -183,7 +183,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::forwardSearchStart(co
     return firstIntervalAtOrAfter({ at.utc - 7 * MSecsPerDay, at.local - 7 * MSecsPerDay });
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::backwardSearchStart(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::backwardSearchStart(const Occurrence &at) const
 {
     if (!weeksCrossYears) {
         return lastIntervalAtOrBefore(at);
@@ -191,8 +191,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::backwardSearchStart(c
     return lastIntervalAtOrBefore({ at.utc + 7 * MSecsPerDay, at.local + 7 * MSecsPerDay });
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::periodInterval(
-    const QDate &periodStart, qint64 periods) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::periodInterval(const QDate &periodStart, qint64 periods) const
 {
     if (!periodStart.isValid() || !yearInRange(periodStart.year())) {
         return Interval { DateTimeFields(), 0, 0, false };
@@ -202,7 +201,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::periodInterval(
     return interval;
 }
 
-void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
+void RecurrenceRulePrivate::advance(Interval &interval, qint64 periods) const
 {
     if (!interval.valid || periods == 0) {
         return;
@@ -239,11 +238,11 @@ void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
     interval = dayInterval(localMSecs(next, QTime(0, 0)));
 }
 
-bool RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
+bool RecurrenceRulePrivate::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
 {
     struct WorkCount
     {
-        const Private &rule;
+        const RecurrenceRulePrivate &rule;
         const qint64 budgetBefore;
         ~WorkCount() { rule.workDone += budgetBefore - rule.budget; }
     } count { *this, budget };
@@ -320,7 +319,7 @@ bool RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
     return true;
 }
 
-bool RecurrenceRule::Private::fillCountCache() const
+bool RecurrenceRulePrivate::fillCountCache() const
 {
     cacheValid = true;
     occurrenceCache.clear();
@@ -373,14 +372,14 @@ bool RecurrenceRule::Private::fillCountCache() const
     return false;
 }
 
-void RecurrenceRule::Private::ensureCountCache() const
+void RecurrenceRulePrivate::ensureCountCache() const
 {
     if (!cacheValid) {
         fillCountCache();
     }
 }
 
-bool RecurrenceRule::Private::ruleEnd(Occurrence *end) const
+bool RecurrenceRulePrivate::ruleEnd(Occurrence *end) const
 {
     if (period == PeriodNone || duration < 0) {
         return false;
@@ -396,7 +395,7 @@ bool RecurrenceRule::Private::ruleEnd(Occurrence *end) const
     return true;
 }
 
-bool RecurrenceRule::Private::anyConstraintMatches(const CivilDate &date) const
+bool RecurrenceRulePrivate::anyConstraintMatches(const CivilDate &date) const
 {
     for (const DateTimeFields &constraint : engineConstraints) {
         if (constraint.matches(date, period)) {

@@ -13,7 +13,7 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
-using Private = RecurrenceRule::Private;
+using Private = RecurrenceRulePrivate;
 
 namespace {
 

@@ -8,7 +8,7 @@ namespace Tempora {
 
 namespace {
 
-using Private = RecurrenceRule::Private;
+using Private = RecurrenceRulePrivate;
 
 // The most values one BY list of an image may hold.
 constexpr quint32 MaxListValues = 1u << 16;

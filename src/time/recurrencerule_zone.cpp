@@ -6,7 +6,8 @@
 // two days of a transition are resolved by QDateTime itself, so that every
 // result equals QDateTime's.
 
-#include "time/recurrencerule_p.h"
+#include "time/recurrencerule_calendar_p.h"
+#include "time/recurrencerule_zone_p.h"
 
 #include <algorithm>
 #include <limits>

@@ -519,13 +519,13 @@ void RecurrenceQueriesTest::excludedCandidatesOfCostlyRule()
         i == 0 ? recurrence.addRRule(rule) : recurrence.addExRule(rule);
     }
     QCOMPARE(recurrence.rRules().first()->getNextDate(start), utc(2024, 1, 31, 0));
-    const RecurrenceRule::Private *rule = RecurrenceRule::Private::get(recurrence.rRules().first());
-    const RecurrenceRule::Private *exception = RecurrenceRule::Private::get(recurrence.exRules().first());
+    const RecurrenceRulePrivate *rule = RecurrenceRulePrivate::get(recurrence.rRules().first());
+    const RecurrenceRulePrivate *exception = RecurrenceRulePrivate::get(recurrence.exRules().first());
     const qint64 before = rule->workDone + exception->workDone;
     QVERIFY(!recurrence.getNextDateTime(start).isValid());
     QVERIFY(!recurrence.getPreviousDateTime(start.addYears(20)).isValid());
     const qint64 work = rule->workDone + exception->workDone - before;
-    QVERIFY2(work < 4 * RecurrenceRule::Private::MaxEvaluations, qPrintable(QString::number(work)));
+    QVERIFY2(work < 4 * RecurrenceRulePrivate::MaxEvaluations, qPrintable(QString::number(work)));
 }
 
 void RecurrenceQueriesTest::exceptionRuleEqualToRule()

@@ -2,7 +2,7 @@
 // against it, combining an interval with a BY combination, and listing the
 // wall-clock times a combined record describes.
 
-#include "time/recurrencerule_p.h"
+#include "time/datetimeconstraint_p.h"
 
 #include <QVarLengthArray>
 
@@ -153,7 +153,7 @@ bool DateTimeFields::combineWith(const DateTimeFields &other)
     merge(year, other.year, positive);
     merge(month, other.month, positive);
     if (day != 0 && other.day != 0 && day != other.day && year > 0 && month >= 1 && month <= 12) {
-        const int length = QDate(year, month, 1).daysInMonth();
+        const int length = daysInMonth(year, month);
         if (sameFromEnd(day, other.day, length) || sameFromEnd(other.day, day, length)) {
             day = qMax(day, other.day);
         } else {
@@ -238,7 +238,8 @@ template<typename Days> void DateTimeFields::candidateDates(PeriodType period, D
             add(dateFromMonthDay(year, m, day));
         } else {
             const QDate first(year, m, 1);
-            for (int offset = 0; offset < first.daysInMonth(); ++offset) {
+            const int length = daysInMonth(year, m);
+            for (int offset = 0; offset < length; ++offset) {
                 days.append(first.toJulianDay() + offset);
             }
         }
