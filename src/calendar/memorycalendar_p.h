@@ -27,6 +27,7 @@ namespace Tempora {
 // Julian day numbers.
 namespace MemoryStore {
 
+using DateTimeMath::lastMillisecondOf;
 using DateTimeMath::msecsOf;
 using DateTimeMath::MSecsPerDay;
 using DateTimeMath::NoTime;
