@@ -9,6 +9,7 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
+using namespace RuleEngine;
 using Rule = RecurrenceRule;
 
 DateTimeConstraint::DateTimeConstraint(const QTimeZone &zone, int weekStart)

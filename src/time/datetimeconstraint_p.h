@@ -9,6 +9,8 @@
 
 namespace Tempora {
 
+namespace RuleEngine {
+
 // The integer fields of a constraint, in declaration order, and the tests
 // and expansion that need nothing but them. year and month count as set above
 // 0; hour, minute and second from 0; the others when not 0.
@@ -75,6 +77,8 @@ public:
 
     QTimeZone timeZone;
 };
+
+} // namespace RuleEngine
 
 } // namespace Tempora
 

@@ -6,6 +6,8 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 RecurrenceRule::RuleObserver::~RuleObserver() = default;
 
 RecurrenceRulePrivate::RecurrenceRulePrivate(RecurrenceRule *owner)

@@ -8,6 +8,8 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 namespace {
 
 using Constraints = QVector<DateTimeConstraint>;

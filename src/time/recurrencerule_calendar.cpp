@@ -5,6 +5,8 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 namespace RecurrenceCalendar {
 
 // A wall-clock count is its date and time read as UTC, so the day arithmetic

@@ -60,6 +60,9 @@ void appendIfValid(QList<QDateTime> &list, const QDate &date, const QTime &time,
 
 } // namespace RecurrenceCalendar
 
+// The records of the rule engine, apart from the rest of the library.
+namespace RuleEngine {
+
 // One date broken into the values the constraint tests read.
 struct CivilDate
 {
@@ -75,6 +78,8 @@ struct CivilDate
     int daysInMonth = 0;
     int daysInYear = 0;
 };
+
+} // namespace RuleEngine
 
 } // namespace Tempora
 

@@ -18,6 +18,11 @@ namespace Tempora {
 class RecurrenceRulePrivate
 {
 public:
+    using CivilDate = RuleEngine::CivilDate;
+    using DateTimeConstraint = RuleEngine::DateTimeConstraint;
+    using DateTimeFields = RuleEngine::DateTimeFields;
+    using LocalZone = RuleEngine::LocalZone;
+    using Occurrence = RuleEngine::Occurrence;
     using PeriodType = RecurrenceRule::PeriodType;
     using WDayPos = RecurrenceRule::WDayPos;
     using RuleObserver = RecurrenceRule::RuleObserver;

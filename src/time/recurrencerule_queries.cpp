@@ -13,6 +13,7 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
+using namespace RuleEngine;
 using Private = RecurrenceRulePrivate;
 
 namespace {

@@ -6,6 +6,8 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 namespace {
 
 using Private = RecurrenceRulePrivate;

@@ -15,6 +15,7 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
+using namespace RuleEngine;
 
 namespace {
 

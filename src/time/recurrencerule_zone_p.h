@@ -8,6 +8,8 @@
 
 namespace Tempora {
 
+namespace RuleEngine {
+
 // An instant and its wall-clock time in the rule's zone.
 struct Occurrence
 {
@@ -77,6 +79,8 @@ private:
     mutable size_t m_lastSpan = 0;
     mutable qint64 m_slowCalls = 0;
 };
+
+} // namespace RuleEngine
 
 } // namespace Tempora
 

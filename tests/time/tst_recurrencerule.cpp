@@ -14,6 +14,7 @@
 #include <functional>
 
 using namespace Tempora;
+using namespace Tempora::RuleEngine;
 using Rule = RecurrenceRule;
 using Setter = std::function<void(RecurrenceRule &)>;
 Q_DECLARE_METATYPE(Setter)

@@ -10,6 +10,7 @@
 #include "time/recurrencerule_p.h"
 
 using namespace Tempora;
+using namespace Tempora::RuleEngine;
 using namespace Tempora::RecurrenceCalendar;
 using Rule = RecurrenceRule;
 
