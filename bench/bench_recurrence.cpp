@@ -5,6 +5,7 @@
 // Run: build/bench/bench_recurrence (options of Google Benchmark apply, for
 // example --benchmark_filter=Daily).
 
+#include <tempora/recurrence.h>
 #include <tempora/recurrencerule.h>
 
 #include <benchmark/benchmark.h>
@@ -279,6 +280,167 @@ void compareNextDate(const Case &c, const char *zoneId, int startYear)
         qPrintable(ours), qPrintable(theirs), ours == theirs ? "same" : "DIFFER");
 }
 
+QList<int> range(int first, int last)
+{
+    QList<int> result;
+    for (int value = first; value <= last; ++value) {
+        result.append(value);
+    }
+    return result;
+}
+
+QList<RecurrenceRule::WDayPos> everyWeekday()
+{
+    QList<RecurrenceRule::WDayPos> days;
+    for (short day = 1; day <= 7; ++day) {
+        days.append(RecurrenceRule::WDayPos(0, day));
+    }
+    return days;
+}
+
+// A rule built with setters whose 28,800 constraints never match (BYMONTH 2
+// with BYMONTHDAY 30, 31, -30 and -31, at every second 0-4 of every minute):
+// every query must still answer within a fixed bound. With a count the first
+// query builds the occurrence cache, so the rule is marked dirty before each
+// (outside the timing); without one every call walks on its own.
+void hostileRule(RecurrenceRule &rule, RecurrenceRule::PeriodType period, int count, const QList<int> &monthDays)
+{
+    rule.setRecurrenceType(period);
+    rule.setStartDt(QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC));
+    rule.setFrequency(1);
+    rule.setDuration(count);
+    rule.setBySeconds(range(0, 4));
+    rule.setByMinutes(range(0, 59));
+    rule.setByHours(range(0, 23));
+    rule.setByMonthDays(monthDays);
+    rule.setByMonths({ 2 });
+}
+
+// With BYMONTHDAY 29 the constraints match on leap days only: none can be
+// dropped, and the work budget bounds the walk.
+void temporaHostileNextDate(
+    benchmark::State &state, RecurrenceRule::PeriodType period, int count, const QList<int> &monthDays)
+{
+    RecurrenceRule rule;
+    hostileRule(rule, period, count, monthDays);
+    const QDateTime after(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+    for (auto _ : state) {
+        if (count > 0) {
+            state.PauseTiming();
+            rule.setDirty();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(rule.getNextDate(after));
+    }
+}
+
+// Rules at the engine's limits, each asked every query over a bounded window:
+// the worst cases of the work budget.
+struct HostileShape
+{
+    const char *name;
+    void (*build)(RecurrenceRule &rule);
+};
+
+const HostileShape HostileShapes[] = {
+    { "LeapDayEverySecondDaily",
+        [](RecurrenceRule &rule) { hostileRule(rule, RecurrenceRule::PeriodDaily, 500, { 29 }); } },
+    { "EverySecondHourly",
+        [](RecurrenceRule &rule) {
+            rule.setRecurrenceType(RecurrenceRule::PeriodHourly);
+            rule.setStartDt(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+            rule.setFrequency(1);
+            rule.setDuration(2000000000);
+            rule.setBySeconds(range(0, 59));
+            rule.setByMinutes(range(0, 59));
+        } },
+    { "EveryMinuteOfEveryWeekdayYearly",
+        [](RecurrenceRule &rule) {
+            rule.setRecurrenceType(RecurrenceRule::PeriodYearly);
+            rule.setStartDt(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+            rule.setFrequency(1);
+            rule.setByMinutes(range(0, 59));
+            rule.setByHours(range(0, 23));
+            rule.setByDays(everyWeekday());
+        } },
+    { "EveryWeekdayByMonthDayYearly",
+        [](RecurrenceRule &rule) {
+            rule.setRecurrenceType(RecurrenceRule::PeriodYearly);
+            rule.setStartDt(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+            rule.setFrequency(1);
+            rule.setByMinutes(range(0, 5));
+            rule.setByHours(range(0, 23));
+            rule.setByMonthDays(range(1, 31));
+            rule.setByDays(everyWeekday());
+        } },
+    // Every interval expanded and nothing selected, for thousands of years in
+    // a zone whose conversions past its table go through QTimeZone.
+    { "UnselectedDaysLordHowe",
+        [](RecurrenceRule &rule) {
+            rule.setRecurrenceType(RecurrenceRule::PeriodMonthly);
+            rule.setStartDt(QDateTime(QDate(2024, 4, 4), QTime(2, 15, 15), QTimeZone("Australia/Lord_Howe")));
+            rule.setFrequency(9);
+            rule.setByHours({ 1 });
+            rule.setByMonthDays({ 0 });
+            rule.setBySetPos({ 46 });
+        } },
+};
+
+void temporaHostileQueries(benchmark::State &state, const HostileShape &shape)
+{
+    RecurrenceRule rule;
+    shape.build(rule);
+    const QDateTime start = rule.startDt();
+    const QDateTime later = start.addDays(400);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rule.setDirty();
+        state.ResumeTiming();
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(rule.getNextDate(later));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(rule.getPreviousDate(later));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(rule.recursOn(later.date(), start.timeZone()));
+            break;
+        case 3:
+            benchmark::DoNotOptimize(rule.recursAt(later));
+            break;
+        case 4:
+            benchmark::DoNotOptimize(rule.recurTimesOn(later.date(), start.timeZone()));
+            break;
+        case 5:
+            benchmark::DoNotOptimize(rule.durationTo(later));
+            break;
+        default:
+            benchmark::DoNotOptimize(rule.timesInInterval(start, later));
+            break;
+        }
+    }
+}
+
+// A recurrence whose exception rule is its own rule: every candidate of the
+// rule is excluded, one after another, each sought past 28,800 constraints.
+void temporaHostileExcluded(benchmark::State &state)
+{
+    Tempora::Recurrence recurrence;
+    const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+    recurrence.setStartDateTime(start, false);
+    for (int i = 0; i < 2; ++i) {
+        auto *rule = new RecurrenceRule();
+        hostileRule(*rule, RecurrenceRule::PeriodDaily, -1, { 31 });
+        rule->setByMonths({});
+        rule->setBySetPos({ 1 });
+        i == 0 ? recurrence.addRRule(rule) : recurrence.addExRule(rule);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recurrence.getNextDateTime(start));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -315,6 +477,41 @@ int main(int argc, char **argv)
             }
         }
     }
+    const struct
+    {
+        const char *name;
+        RecurrenceRule::PeriodType period;
+        int count;
+    } hostile[] = {
+        { "Monthly", RecurrenceRule::PeriodMonthly, 500 },
+        { "Yearly", RecurrenceRule::PeriodYearly, 500 },
+        { "Daily", RecurrenceRule::PeriodDaily, 500 },
+        { "DailyEndless", RecurrenceRule::PeriodDaily, -1 },
+    };
+    // Fixed: the rebuild outside the timing costs far more than a fast query.
+    constexpr int HostileIterations = 20;
+    const QList<int> never { 30, 31, -30, -31 };
+    const QList<int> leapDay { 29 };
+    for (const auto &h : hostile) {
+        benchmark::RegisterBenchmark((std::string("HostileNextDate/Tempora/Feb30/") + h.name).c_str(),
+            temporaHostileNextDate, h.period, h.count, never)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(HostileIterations);
+        benchmark::RegisterBenchmark((std::string("HostileNextDate/Tempora/Feb29/") + h.name).c_str(),
+            temporaHostileNextDate, h.period, h.count, leapDay)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(HostileIterations);
+    }
+    for (const HostileShape &shape : HostileShapes) {
+        benchmark::RegisterBenchmark(
+            (std::string("HostileQueries/Tempora/") + shape.name).c_str(), temporaHostileQueries, shape)
+            ->DenseRange(0, 6)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
+    benchmark::RegisterBenchmark("HostileExcluded/Tempora", temporaHostileExcluded)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

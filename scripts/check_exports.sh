@@ -13,13 +13,6 @@ if [ $# -ne 1 ]; then
 fi
 library=$1
 
-# Classes whose nested Private is still to be moved out; each entry is a
-# demangled scope such as 'Tempora::Foo::Private'. Keep this empty.
-known=(
-    'Tempora::OccurrenceIterator::Private'
-    'Tempora::RecurrenceRule::Private'
-)
-
 symbols=$(nm -DC --defined-only "$library" | sed -E 's/^[0-9a-f]* +[A-Za-z] +//')
 if [ -z "$symbols" ]; then
     echo "check_exports: no exported symbol in $library" >&2
@@ -30,9 +23,6 @@ fi
 # has a scope ending in Private, or it is a class-level symbol of one (vtable,
 # typeinfo).
 private=$(printf '%s\n' "$symbols" | grep -E '^([^(]*Private::|(vtable|typeinfo|typeinfo name|VTT|construction vtable) for .*Private\b)' || true)
-for scope in "${known[@]}"; do
-    private=$(printf '%s\n' "$private" | grep -vF "$scope::" || true)
-done
 private=$(printf '%s\n' "$private" | sed '/^$/d')
 
 if [ -n "$private" ]; then

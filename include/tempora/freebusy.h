@@ -100,7 +100,6 @@ protected:
 
 private:
     Q_DECLARE_PRIVATE(FreeBusy)
-    void addBusyPeriodsFromEvents(const Event::List &events);
 };
 
 /**

@@ -68,7 +68,9 @@ public:
 
     // The iTIP message text for the incidence.
     QString createScheduleMessage(const QSharedPointer<IncidenceBase> &incidence, iTIPMethod method);
-    // The message classified against the calendar; null on failure.
+    // The message classified against the calendar; null on failure. A message
+    // that breaks its method's rules is returned, with the error object
+    // Exception::MessageRestrictionViolation listing what it breaks.
     QSharedPointer<ScheduleMessage> parseScheduleMessage(
         const QSharedPointer<Calendar> &calendar, const QString &string);
     // Null when the text holds no free/busy component.

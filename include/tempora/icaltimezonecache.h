@@ -10,7 +10,11 @@
 #include <QTimeZone>
 #include <QVector>
 
+#include <memory>
+
 namespace Tempora {
+
+class ICalTimeZoneCachePrivate;
 
 // One STANDARD or DAYLIGHT side of a parsed VTIMEZONE.
 struct ICalTimeZonePhase
@@ -42,6 +46,9 @@ class TEMPORA_EXPORT ICalTimeZoneCache
 {
 public:
     ICalTimeZoneCache();
+    ICalTimeZoneCache(const ICalTimeZoneCache &other);
+    ~ICalTimeZoneCache();
+    ICalTimeZoneCache &operator=(const ICalTimeZoneCache &other);
 
     // Stores the zone under id, replacing an earlier one.
     void insert(const QByteArray &id, const ICalTimeZone &zone);
@@ -53,14 +60,7 @@ public:
     QTimeZone tzForTime(const QDateTime &dt, const QByteArray &id) const;
 
 private:
-    QTimeZone systemZone(const QByteArray &id) const;
-    QTimeZone fixedZoneForOffset(int offset) const;
-
-    QHash<QByteArray, ICalTimeZone> m_cache;
-    // Lookups made once per id or offset: asking the system for zones by
-    // name or by offset is far too slow to repeat for every date-time read.
-    mutable QHash<QByteArray, QTimeZone> m_systemZones;
-    mutable QHash<int, QTimeZone> m_fixedZones;
+    std::unique_ptr<ICalTimeZoneCachePrivate> d;
 };
 
 } // namespace Tempora

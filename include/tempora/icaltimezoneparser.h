@@ -38,11 +38,14 @@ public:
     // The system zone that best matches a zone the system does not know by name.
     static QTimeZone resolveICalTimeZone(const ICalTimeZone &zone);
 
-    // A new VTIMEZONE owned by the caller.
+    // A new VTIMEZONE owned by the caller, describing the zone from earliest
+    // (1970 when it is null) up to the transition horizon; null for an
+    // invalid zone.
     static icalcomponent *icalcomponentFromQTimeZone(const QTimeZone &zone, const QDateTime &earliest);
-    // A new libical zone owned by the caller (icaltimezone_free(zone, 1)).
+    // A new libical zone owned by the caller (icaltimezone_free(zone, 1)),
+    // or null.
     static icaltimezone *icaltimezoneFromQTimeZone(const QTimeZone &zone, const QDateTime &earliest);
-    // The VTIMEZONE as text.
+    // The VTIMEZONE as text; empty for an invalid zone.
     static QByteArray vcaltimezoneFromQTimeZone(const QTimeZone &zone, const QDateTime &earliest);
 
     // Records in earliest the earliest date-time of the incidence per zone it uses.

@@ -254,8 +254,6 @@ protected:
 
 private:
     Q_DECLARE_PRIVATE(Incidence)
-    void adoptCopiedCollections(const Incidence &other);
-    void releaseAlarm(const QSharedPointer<Alarm> &alarm);
     QVariantList attachmentsVariant() const;
     QVariantList conferencesVariant() const;
 };

@@ -254,7 +254,6 @@ protected:
 
     virtual void virtual_hook(VirtualHook id, void *data) = 0;
 
-    bool mReadOnly = false;
     IncidenceBasePrivate *const d_ptr;
 
 private:

@@ -8,6 +8,8 @@
 
 namespace Tempora {
 
+class OccurrenceIteratorPrivate;
+
 class Calendar;
 class Incidence;
 
@@ -66,8 +68,7 @@ public:
     QDateTime recurrenceId() const;
 
 private:
-    class Private;
-    Private *const d;
+    OccurrenceIteratorPrivate *const d;
 };
 
 } // namespace Tempora

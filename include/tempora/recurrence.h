@@ -15,6 +15,8 @@
 
 namespace Tempora {
 
+class RecurrencePrivate;
+
 /**
  * The recurrence set of one incidence: a start, recurrence rules (RRULE),
  * exception rules (EXRULE), recurrence dates and date-times (RDATE, the
@@ -192,16 +194,7 @@ public:
     void recurrenceChanged(RecurrenceRule *rule) override;
 
 private:
-    void updated();
-    void copyRulesFrom(const Recurrence &other);
-    bool adoptRule(QList<RecurrenceRule *> &rules, RecurrenceRule *rule);
-    bool releaseRule(QList<RecurrenceRule *> &rules, RecurrenceRule *rule);
-    bool isExcluded(const QDateTime &candidate) const;
-    QDateTime nextCandidate(const QDateTime &ref) const;
-    QDateTime previousCandidate(const QDateTime &ref) const;
-
-    class Private;
-    Private *const d;
+    RecurrencePrivate *const d;
 
     friend TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const Recurrence *recurrence);
     friend TEMPORA_EXPORT QDataStream &operator>>(QDataStream &in, Recurrence *recurrence);

@@ -14,6 +14,8 @@
 
 namespace Tempora {
 
+class RecurrenceRulePrivate;
+
 /**
  * One recurrence rule (RRULE) or exception rule (EXRULE): a period type with
  * a frequency, a start, an end given as a count of occurrences or as an end
@@ -76,8 +78,6 @@ public:
         virtual ~RuleObserver();
         virtual void recurrenceChanged(RecurrenceRule *rule) = 0;
     };
-
-    class Private;
 
     RecurrenceRule();
     RecurrenceRule(const RecurrenceRule &other);
@@ -185,7 +185,8 @@ public:
     bool dateMatchesRules(const QDateTime &dateTime) const;
 
 private:
-    Private *const d;
+    friend class RecurrenceRulePrivate;
+    RecurrenceRulePrivate *const d;
 };
 
 TEMPORA_EXPORT QDataStream &operator<<(QDataStream &out, const RecurrenceRule::WDayPos &position);

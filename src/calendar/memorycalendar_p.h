@@ -27,6 +27,7 @@ namespace Tempora {
 // Julian day numbers.
 namespace MemoryStore {
 
+using DateTimeMath::lastMillisecondOf;
 using DateTimeMath::msecsOf;
 using DateTimeMath::MSecsPerDay;
 using DateTimeMath::NoTime;
@@ -321,27 +322,42 @@ private:
 class MemoryCalendarPrivate
 {
 public:
+    using AlarmIndex = MemoryStore::AlarmIndex;
+    using AlarmQuery = MemoryStore::AlarmQuery;
+    using DateIndex = MemoryStore::DateIndex;
+    using DaySpan = MemoryStore::DaySpan;
+    using DaySpans = MemoryStore::DaySpans;
+    using EventRange = MemoryStore::EventRange;
+    using ListedSearch = MemoryStore::ListedSearch;
+    using Occurrence = MemoryStore::Occurrence;
+    using OccurrenceWindow = MemoryStore::OccurrenceWindow;
+    using RecordSet = MemoryStore::RecordSet;
+    using RecurrenceCursor = MemoryStore::RecurrenceCursor;
+    using StoredIncidence = MemoryStore::StoredIncidence;
+    using UidIndex = MemoryStore::UidIndex;
+    static constexpr int CandidateSetCount = MemoryStore::CandidateSetCount;
+
     static constexpr int TypeCount = 4;
 
     explicit MemoryCalendarPrivate(MemoryCalendar *calendar);
 
     // ---- Lookups
-    MemoryStore::StoredIncidence *stored(const Incidence *incidence) const;
+    StoredIncidence *stored(const Incidence *incidence) const;
     // The lookup rule over the uid index of a type.
-    MemoryStore::StoredIncidence *lookup(int type, const QString &uid, const QDateTime &recurrenceId) const;
+    StoredIncidence *lookup(int type, const QString &uid, const QDateTime &recurrenceId) const;
     QSharedPointer<Incidence> lookupDeleted(int type, const QString &uid, const QDateTime &recurrenceId) const;
     // Every stored incidence of any type answering to (uid, recurrence id).
-    QVector<MemoryStore::StoredIncidence *> answering(const QString &uid, const QDateTime &recurrenceId) const;
+    QVector<StoredIncidence *> answering(const QString &uid, const QDateTime &recurrenceId) const;
     static bool answers(const Incidence &incidence, const QDateTime &recurrenceId);
     static bool storableType(int type) { return type >= 0 && type < IncidenceBase::TypeFreeBusy; }
 
     // ---- Filing (memorycalendar_indices.cpp)
-    MemoryStore::StoredIncidence *file(const QSharedPointer<Incidence> &incidence);
-    void unfile(MemoryStore::StoredIncidence *stored);
+    StoredIncidence *file(const QSharedPointer<Incidence> &incidence);
+    void unfile(StoredIncidence *stored);
     // Follows a change: uid, identifier, date entry and candidate groups.
-    void refile(MemoryStore::StoredIncidence *stored);
-    void removeDateEntry(MemoryStore::StoredIncidence *stored);
-    void insertDateEntry(MemoryStore::StoredIncidence *stored);
+    void refile(StoredIncidence *stored);
+    void removeDateEntry(StoredIncidence *stored);
+    void insertDateEntry(StoredIncidence *stored);
     void refileDates();
     void clear();
 
@@ -353,79 +369,76 @@ public:
     // days from firstDay to lastDay seen in a zone where they take span:
     // None only when the recurrence surely does not occur then, Certain only
     // when it surely does.
-    MemoryStore::Occurrence occursOn(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor,
-        qint64 firstDay, qint64 lastDay, const MemoryStore::DaySpan &span) const;
+    Occurrence occursOn(const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 firstDay, qint64 lastDay,
+        const DaySpan &span) const;
     // The steps of occursOn.
-    const MemoryStore::OccurrenceWindow &cursorWindow(const MemoryStore::StoredIncidence &stored,
-        MemoryStore::RecurrenceCursor &cursor, const MemoryStore::ListedSearch &search) const;
-    void seekListedDay(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor, qint64 day,
-        const MemoryStore::ListedSearch &search) const;
-    bool seekListedInstant(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor,
-        const MemoryStore::ListedSearch &search) const;
-    MemoryStore::Occurrence allDayRulesOn(const MemoryStore::StoredIncidence &stored,
-        MemoryStore::RecurrenceCursor &cursor, qint64 day, const MemoryStore::ListedSearch &search) const;
+    const OccurrenceWindow &cursorWindow(
+        const StoredIncidence &stored, RecurrenceCursor &cursor, const ListedSearch &search) const;
+    void seekListedDay(
+        const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 day, const ListedSearch &search) const;
+    bool seekListedInstant(const StoredIncidence &stored, RecurrenceCursor &cursor, const ListedSearch &search) const;
+    Occurrence allDayRulesOn(
+        const StoredIncidence &stored, RecurrenceCursor &cursor, qint64 day, const ListedSearch &search) const;
     // Whether a recurring event occurs on, or covers, a date in zone, whose
     // days spans gives (memorycalendar_queries.cpp).
-    bool recurringEventOn(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor,
-        const QDate &date, const QTimeZone &zone, const MemoryStore::DaySpans &spans) const;
+    bool recurringEventOn(const StoredIncidence &stored, RecurrenceCursor &cursor, const QDate &date,
+        const QTimeZone &zone, const DaySpans &spans) const;
     // Whether an event belongs to the days from rangeStart to rangeEnd (start and end in
     // zone), the range query's rule.
-    bool eventInRange(const Event &event, const MemoryStore::StoredIncidence &stored, const QDateTime &rangeStart,
+    bool eventInRange(const Event &event, const StoredIncidence &stored, const QDateTime &rangeStart,
         const QDateTime &rangeEnd, const QTimeZone &zone, bool inclusive) const;
     // The same rule answered from the start and end recorded at filing (and,
     // for a recurring event, its cursor's bounds), asking the event only
     // when they are not valid times.
-    bool recordedInRange(const MemoryStore::StoredIncidence &stored, qint64 startMs, qint64 endMs,
-        MemoryStore::RecurrenceCursor *cursor, const MemoryStore::EventRange &range) const;
-    void fillBounds(const MemoryStore::StoredIncidence &stored, MemoryStore::RecurrenceCursor &cursor) const;
+    bool recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs, RecurrenceCursor *cursor,
+        const EventRange &range) const;
+    void fillBounds(const StoredIncidence &stored, RecurrenceCursor &cursor) const;
     // Whether a to-do belongs to the days from rangeStart to rangeEnd (start and end in
     // zone), the range query's rule (memorycalendar_queries.cpp).
-    bool todoInRange(const MemoryStore::StoredIncidence &stored, const QDateTime &rangeStart, const QDateTime &rangeEnd,
+    bool todoInRange(const StoredIncidence &stored, const QDateTime &rangeStart, const QDateTime &rangeEnd,
         const QTimeZone &zone) const;
     // Whether a recurrence is endless, or ends (its last day taken whole in
     // zone) not before rangeStart.
-    bool recurrenceReaches(
-        const MemoryStore::StoredIncidence &stored, const QDateTime &rangeStart, const QTimeZone &zone) const;
-    void computeBounds(const MemoryStore::StoredIncidence &stored) const;
+    bool recurrenceReaches(const StoredIncidence &stored, const QDateTime &rangeStart, const QTimeZone &zone) const;
+    void computeBounds(const StoredIncidence &stored) const;
     // Whether a recurring incidence may have an occurrence from from to to
     // (milliseconds since the epoch); false only when it surely has none.
-    bool mayFireBetween(const MemoryStore::StoredIncidence &stored, qint64 from, qint64 to) const;
+    bool mayFireBetween(const StoredIncidence &stored, qint64 from, qint64 to) const;
     // ---- Alarm queries (memorycalendar_alarms.cpp)
-    void collectEveryAlarm(IncidenceBase::IncidenceType type, MemoryStore::AlarmQuery &query) const;
-    void collectIndexedAlarms(IncidenceBase::IncidenceType type, MemoryStore::AlarmQuery &query) const;
-    void collectCandidateAlarms(IncidenceBase::IncidenceType type, MemoryStore::AlarmQuery &query) const;
-    void appendAlarmsOf(const MemoryStore::StoredIncidence &stored, MemoryStore::AlarmQuery &query) const;
-    bool mayFireIn(const MemoryStore::StoredIncidence &stored, const MemoryStore::AlarmQuery &query) const;
+    void collectEveryAlarm(IncidenceBase::IncidenceType type, AlarmQuery &query) const;
+    void collectIndexedAlarms(IncidenceBase::IncidenceType type, AlarmQuery &query) const;
+    void collectCandidateAlarms(IncidenceBase::IncidenceType type, AlarmQuery &query) const;
+    void appendAlarmsOf(const StoredIncidence &stored, AlarmQuery &query) const;
+    bool mayFireIn(const StoredIncidence &stored, const AlarmQuery &query) const;
 
-    const MemoryStore::OccurrenceWindow &occurrences(
-        const MemoryStore::StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const;
+    const OccurrenceWindow &occurrences(const StoredIncidence &stored, qint64 firstDay, qint64 lastDay) const;
 
     MemoryCalendar *calendar;
     QString incidenceBeingUpdated;
     bool updateLastModified = true;
     QTimeZone zone; // the calendar zone, kept to spare a copy per lookup
 
-    std::array<MemoryStore::UidIndex, TypeCount> incidences;
-    QHash<QString, MemoryStore::StoredIncidence *> incidencesByIdentifier;
+    std::array<UidIndex, TypeCount> incidences;
+    QHash<QString, StoredIncidence *> incidencesByIdentifier;
     std::array<QMultiHash<QString, QSharedPointer<Incidence>>, TypeCount> deletedIncidences;
-    std::array<MemoryStore::DateIndex, TypeCount> incidencesForDate;
-    std::array<MemoryStore::AlarmIndex, 2> alarmTimes; // events, to-dos
-    std::array<MemoryStore::RecordSet, MemoryStore::CandidateSetCount> sets;
+    std::array<DateIndex, TypeCount> incidencesForDate;
+    std::array<AlarmIndex, 2> alarmTimes; // events, to-dos
+    std::array<RecordSet, CandidateSetCount> sets;
 
-    std::unordered_map<const Incidence *, std::unique_ptr<MemoryStore::StoredIncidence>> records;
+    std::unordered_map<const Incidence *, std::unique_ptr<StoredIncidence>> records;
     // Records whose date entries were taken out by incidenceUpdate().
-    QSet<MemoryStore::StoredIncidence *> updating;
+    QSet<StoredIncidence *> updating;
 
 private:
-    void fileIdentifier(MemoryStore::StoredIncidence *stored);
-    void unfileIdentifier(MemoryStore::StoredIncidence *stored);
-    void fileUid(MemoryStore::StoredIncidence *stored);
-    void unfileUid(MemoryStore::StoredIncidence *stored);
-    void classify(MemoryStore::StoredIncidence *stored);
-    void unclassify(MemoryStore::StoredIncidence *stored);
-    void classifyAlarms(MemoryStore::StoredIncidence *stored, bool recurs);
-    void classifyRecurringAlarms(MemoryStore::StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms);
-    void fileAlarmSpan(MemoryStore::StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms);
+    void fileIdentifier(StoredIncidence *stored);
+    void unfileIdentifier(StoredIncidence *stored);
+    void fileUid(StoredIncidence *stored);
+    void unfileUid(StoredIncidence *stored);
+    void classify(StoredIncidence *stored);
+    void unclassify(StoredIncidence *stored);
+    void classifyAlarms(StoredIncidence *stored, bool recurs);
+    void classifyRecurringAlarms(StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms);
+    void fileAlarmSpan(StoredIncidence *stored, const QVector<QSharedPointer<Alarm>> &alarms);
 };
 
 } // namespace Tempora

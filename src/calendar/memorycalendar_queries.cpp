@@ -258,7 +258,7 @@ Event::List MemoryCalendar::rawEvents(const QDate &start, const QDate &end, cons
 {
     const QTimeZone queryZone = zone.isValid() ? zone : d->zone;
     const QDateTime rangeStart(start, QTime(0, 0), queryZone);
-    const QDateTime rangeEnd(end, QTime(23, 59, 59, 999), queryZone);
+    const QDateTime rangeEnd = lastMillisecondOf(end, queryZone);
     Event::List list;
     const auto consider = [&](const StoredIncidence *stored) {
         const Event &event = eventOf(stored);
@@ -347,7 +347,7 @@ Todo::List MemoryCalendar::rawTodos(const QDate &start, const QDate &end, const 
     Q_UNUSED(inclusive);
     const QTimeZone queryZone = zone.isValid() ? zone : d->zone;
     const QDateTime rangeStart(start, QTime(0, 0), queryZone);
-    const QDateTime rangeEnd(end, QTime(23, 59, 59, 999), queryZone);
+    const QDateTime rangeEnd = lastMillisecondOf(end, queryZone);
     Todo::List list;
     d->incidences[IncidenceBase::TypeTodo].forEach([&](const StoredIncidence *stored) {
         if (isVisible(stored->incidence) && d->todoInRange(*stored, rangeStart, rangeEnd, queryZone)) {

@@ -31,11 +31,6 @@ constexpr int MaxListedOccurrences = 5000;
 // the recurrence directly.
 constexpr qint64 MaxListedAlarmSpan = 400 * MSecsPerDay;
 
-QDateTime endOfDay(const QDate &date, const QTimeZone &zone)
-{
-    return QDateTime(date, QTime(23, 59, 59, 999), zone);
-}
-
 // Rules whose occurrences in a window of a few months are listed within the
 // engine's work limits: hourly or coarser, with a frequency.
 bool listable(const RecurrenceRule &rule)
@@ -379,7 +374,7 @@ bool MemoryCalendarPrivate::eventInRange(const Event &event, const StoredInciden
             || (inclusive && rangeEnd.isValid() && endDate > rangeEnd.date())) {
             return false;
         }
-        end = endOfDay(endDate, zone);
+        end = lastMillisecondOf(endDate, zone);
         if (!end.isValid()) {
             return false;
         }
@@ -415,7 +410,7 @@ bool MemoryCalendarPrivate::recordedInRange(const StoredIncidence &stored, qint6
         || (range.inclusive && endDay > range.end.date().toJulianDay())) {
         return false;
     }
-    const QDateTime end = endOfDay(QDate::fromJulianDay(endDay), range.zone);
+    const QDateTime end = lastMillisecondOf(QDate::fromJulianDay(endDay), range.zone);
     if (!end.isValid()) {
         return false;
     }
@@ -436,7 +431,7 @@ bool MemoryCalendarPrivate::recurrenceReaches(
     if (!endDate.isValid() || (rangeStart.isValid() && endDate < rangeStart.date())) {
         return false;
     }
-    const QDateTime end = endOfDay(endDate, zone);
+    const QDateTime end = lastMillisecondOf(endDate, zone);
     return end.isValid() && !(rangeStart.isValid() && end < rangeStart);
 }
 

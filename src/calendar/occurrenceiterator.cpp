@@ -71,7 +71,7 @@ OccurrenceWalk::Context::Context(const Calendar &calendar, const QDateTime &star
 {
 }
 
-OccurrenceIterator::Private::Private(
+OccurrenceIteratorPrivate::OccurrenceIteratorPrivate(
     OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd)
     : q(iterator)
     , start(rangeStart)
@@ -79,12 +79,12 @@ OccurrenceIterator::Private::Private(
 {
 }
 
-bool OccurrenceIterator::Private::isValidRange() const
+bool OccurrenceIteratorPrivate::isValidRange() const
 {
     return start.isValid() && end.isValid() && !(end < start);
 }
 
-Calendar::IncidenceList OccurrenceIterator::Private::collect(const Calendar &calendar) const
+Calendar::IncidenceList OccurrenceIteratorPrivate::collect(const Calendar &calendar) const
 {
     const QTimeZone zone = start.timeZone();
     const QDate first = start.date();
@@ -100,7 +100,7 @@ Calendar::IncidenceList OccurrenceIterator::Private::collect(const Calendar &cal
     return Calendar::mergeIncidenceList(events, todos, journals);
 }
 
-void OccurrenceIterator::Private::expand(const Calendar &calendar, const Calendar::IncidenceList &incidences)
+void OccurrenceIteratorPrivate::expand(const Calendar &calendar, const Calendar::IncidenceList &incidences)
 {
     const OccurrenceWalk::Context context(calendar, start, end);
     for (const QSharedPointer<Incidence> &incidence : incidences) {
@@ -117,7 +117,7 @@ void OccurrenceIterator::Private::expand(const Calendar &calendar, const Calenda
 }
 
 OccurrenceIterator::OccurrenceIterator(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
-    : d(new Private(this, start, end))
+    : d(new OccurrenceIteratorPrivate(this, start, end))
 {
     if (d->isValidRange()) {
         d->expand(calendar, d->collect(calendar));
@@ -126,7 +126,7 @@ OccurrenceIterator::OccurrenceIterator(const Calendar &calendar, const QDateTime
 
 OccurrenceIterator::OccurrenceIterator(
     const Calendar &calendar, const QSharedPointer<Incidence> &incidence, const QDateTime &start, const QDateTime &end)
-    : d(new Private(this, start, end))
+    : d(new OccurrenceIteratorPrivate(this, start, end))
 {
     if (incidence && d->isValidRange()) {
         d->expand(calendar, { incidence });

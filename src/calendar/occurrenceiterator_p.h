@@ -51,10 +51,11 @@ void appendRecurring(
 
 } // namespace OccurrenceWalk
 
-class OccurrenceIterator::Private
+class OccurrenceIteratorPrivate
 {
 public:
-    explicit Private(OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd);
+    explicit OccurrenceIteratorPrivate(
+        OccurrenceIterator *iterator, const QDateTime &rangeStart, const QDateTime &rangeEnd);
 
     // Whether the range holds anything at all.
     bool isValidRange() const;

@@ -10,6 +10,10 @@ namespace Tempora {
 class CustomPropertiesPrivate : public QSharedData
 {
 public:
+    // Stores the value of a valid name among the volatile properties or the
+    // others; false for a volatile name, which takes no parameters.
+    bool store(const QByteArray &name, const QString &value);
+
     QMap<QByteArray, QString> properties;
     QMap<QByteArray, QString> parameters;
     QMap<QByteArray, QString> volatileProperties;
@@ -33,6 +37,16 @@ bool isValidCustomPropertyName(const QByteArray &name)
 bool isVolatileCustomPropertyName(const QByteArray &name)
 {
     return name.startsWith("X-YAX-VOLATILE");
+}
+
+bool CustomPropertiesPrivate::store(const QByteArray &name, const QString &value)
+{
+    if (isVolatileCustomPropertyName(name)) {
+        volatileProperties[name] = value;
+        return false;
+    }
+    properties[name] = value;
+    return true;
 }
 
 static QByteArray buildName(const QByteArray &app, const QByteArray &key)
@@ -65,11 +79,7 @@ void CustomProperties::setCustomProperty(const QByteArray &app, const QByteArray
         return;
     }
     customPropertyUpdate();
-    if (isVolatileCustomPropertyName(name)) {
-        d->volatileProperties[name] = value;
-    } else {
-        d->properties[name] = value;
-    }
+    d->store(name, value);
     customPropertyUpdated();
 }
 
@@ -95,10 +105,7 @@ void CustomProperties::setNonYAXCustomProperty(const QByteArray &name, const QSt
         return;
     }
     customPropertyUpdate();
-    if (isVolatileCustomPropertyName(name)) {
-        d->volatileProperties[name] = value;
-    } else {
-        d->properties[name] = value;
+    if (d->store(name, value)) {
         d->parameters[name] = parameters;
     }
     customPropertyUpdated();
@@ -141,12 +148,7 @@ void CustomProperties::setCustomProperties(const QMap<QByteArray, QString> &prop
             customPropertyUpdate();
             changed = true;
         }
-        const QString value = it.value().isNull() ? QStringLiteral("") : it.value();
-        if (isVolatileCustomPropertyName(name)) {
-            d->volatileProperties[name] = value;
-        } else {
-            d->properties[name] = value;
-        }
+        d->store(name, it.value().isNull() ? QStringLiteral("") : it.value());
     }
     if (changed) {
         customPropertyUpdated();

@@ -9,20 +9,6 @@
 
 namespace Tempora {
 
-namespace {
-
-// Reaches the record of any incidence for building an event from it: a
-// derived class may name the protected record pointer of its base.
-struct RecordAccess : Incidence
-{
-    static const IncidencePrivate &of(const Incidence &incidence)
-    {
-        return *static_cast<const IncidencePrivate *>(incidence.*(&RecordAccess::d_ptr));
-    }
-};
-
-} // namespace
-
 EventPrivate::EventPrivate(const IncidencePrivate &other)
     : IncidencePrivate(other)
 {
@@ -60,7 +46,7 @@ Event::Event(const Event &other)
 }
 
 Event::Event(const Incidence &other)
-    : Incidence(other, new EventPrivate(RecordAccess::of(other)))
+    : Incidence(other, new EventPrivate(IncidencePrivate::of(other)))
 {
 }
 
@@ -111,7 +97,7 @@ void Event::setDtStart(const QDateTime &dtStart)
 void Event::setDtEnd(const QDateTime &dtEnd)
 {
     Q_D(Event);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     if (identical(d->mDtEnd, dtEnd) && hasDuration() == !dtEnd.isValid()) {
@@ -170,7 +156,7 @@ void Event::setDuration(const Duration &duration)
 void Event::setAllDay(bool allDay)
 {
     Q_D(Event);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);
@@ -221,7 +207,7 @@ bool Event::isMultiDay(const QTimeZone &zone) const
 void Event::setTransparency(Transparency transparency)
 {
     Q_D(Event);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);

@@ -37,7 +37,7 @@ FreeBusy::FreeBusy(const QDateTime &start, const QDateTime &end)
 FreeBusy::FreeBusy(const Event::List &events, const QDateTime &start, const QDateTime &end)
     : FreeBusy(start, end)
 {
-    addBusyPeriodsFromEvents(events);
+    d_func()->addBusyPeriodsFromEvents(this, events);
 }
 
 FreeBusy::FreeBusy(const QVector<Period> &busyPeriods)

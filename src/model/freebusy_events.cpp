@@ -119,10 +119,9 @@ QList<QDateTime> occurrencesNear(const Event &event, const EventSpan &span, cons
 
 } // namespace
 
-void FreeBusy::addBusyPeriodsFromEvents(const Event::List &events)
+void FreeBusyPrivate::addBusyPeriodsFromEvents(FreeBusy *owner, const Event::List &events)
 {
-    Q_D(FreeBusy);
-    BusyRange range(dtStart(), d->mDtEnd, d->mBusyPeriods);
+    BusyRange range(owner->dtStart(), mDtEnd, mBusyPeriods);
     if (!range.isValid()) {
         return;
     }
@@ -143,7 +142,7 @@ void FreeBusy::addBusyPeriodsFromEvents(const Event::List &events)
             }
         }
     }
-    sortList();
+    owner->sortList();
 }
 
 } // namespace Tempora

@@ -19,6 +19,10 @@ public:
     {
     }
 
+    // Adds the busy times of the opaque events within owner's span, then
+    // sorts the periods (freebusy_events.cpp).
+    void addBusyPeriodsFromEvents(FreeBusy *owner, const Event::List &events);
+
     QDateTime mDtEnd;
     FreeBusyPeriod::List mBusyPeriods;
 };

@@ -17,6 +17,24 @@ IncidencePrivate::IncidencePrivate(const IncidencePrivate &other)
 
 IncidencePrivate::~IncidencePrivate() = default;
 
+namespace {
+
+// A derived class may name the protected record pointer of its base.
+struct RecordAccess : Incidence
+{
+    static const IncidenceBasePrivate *recordOf(const Incidence &incidence)
+    {
+        return incidence.*(&RecordAccess::d_ptr);
+    }
+};
+
+} // namespace
+
+const IncidencePrivate &IncidencePrivate::of(const Incidence &incidence)
+{
+    return *static_cast<const IncidencePrivate *>(RecordAccess::recordOf(incidence));
+}
+
 void IncidencePrivate::copyValuesFrom(const IncidencePrivate &other)
 {
     mCreated = other.mCreated;
@@ -71,7 +89,7 @@ Incidence::Incidence(const Incidence &other, IncidencePrivate *dd)
     : IncidenceBase(other, dd)
     , Recurrence::RecurrenceObserver()
 {
-    adoptCopiedCollections(other);
+    d_func()->adoptCopiedCollections(this, *other.d_func());
     resetDirtyFields();
 }
 
@@ -94,23 +112,29 @@ Incidence &Incidence::operator=(const Incidence &other)
     return *this;
 }
 
-// Clones other's alarms (parented to this incidence) and recurrence (observed
-// by it); the value fields are copied with the record.
-void Incidence::adoptCopiedCollections(const Incidence &other)
+void IncidencePrivate::adoptCopiedCollections(Incidence *owner, const IncidencePrivate &other)
 {
-    Q_D(Incidence);
-    const IncidencePrivate *o = other.d_func();
-    d->mAlarms.clear();
-    d->mAlarms.reserve(o->mAlarms.size());
-    for (const QSharedPointer<Alarm> &alarm : o->mAlarms) {
+    mAlarms.clear();
+    mAlarms.reserve(other.mAlarms.size());
+    for (const QSharedPointer<Alarm> &alarm : other.mAlarms) {
         QSharedPointer<Alarm> copy = QSharedPointer<Alarm>::create(*alarm);
-        copy->setParent(this);
-        d->mAlarms.append(copy);
+        copy->setParent(owner);
+        mAlarms.append(copy);
     }
-    d->mRecurrence = nullptr;
-    if (o->mRecurrence) {
-        d->mRecurrence = new Recurrence(*o->mRecurrence);
-        d->mRecurrence->addObserver(this);
+    mRecurrence = nullptr;
+    if (other.mRecurrence) {
+        mRecurrence = new Recurrence(*other.mRecurrence);
+        mRecurrence->addObserver(owner);
+    }
+}
+
+void IncidencePrivate::releaseAlarms(const Incidence *owner, const QVector<QSharedPointer<Alarm>> &released) const
+{
+    for (const QSharedPointer<Alarm> &alarm : released) {
+        AlarmPrivate *alarmRecord = AlarmPrivate::get(alarm.data());
+        if (alarmRecord->mParent == owner && !mAlarms.contains(alarm)) {
+            alarmRecord->mParent = nullptr;
+        }
     }
 }
 
@@ -123,15 +147,13 @@ IncidenceBase &Incidence::assign(const IncidenceBase &other)
     const auto &incidence = static_cast<const Incidence &>(other);
     const QVector<QSharedPointer<Alarm>> oldAlarms = d->mAlarms;
     d->mAlarms.clear();
-    for (const QSharedPointer<Alarm> &alarm : oldAlarms) {
-        releaseAlarm(alarm);
-    }
+    d->releaseAlarms(this, oldAlarms);
     d->mAttachments.clear();
     delete d->mRecurrence;
     d->mRecurrence = nullptr;
     IncidenceBase::assign(other);
     d->copyValuesFrom(*incidence.d_func());
-    adoptCopiedCollections(incidence);
+    d->adoptCopiedCollections(this, *incidence.d_func());
     return *this;
 }
 
@@ -185,7 +207,7 @@ void Incidence::recreate()
 void Incidence::setCreated(const QDateTime &created)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mLocalOnly) {
+    if (isReadOnly() || d->mLocalOnly) {
         return;
     }
     UpdateGroup group(this);
@@ -201,7 +223,7 @@ QDateTime Incidence::created() const
 void Incidence::setRevision(int revision)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mLocalOnly) {
+    if (isReadOnly() || d->mLocalOnly) {
         return;
     }
     UpdateGroup group(this);
@@ -223,7 +245,7 @@ void Incidence::setLastModified(const QDateTime &lm)
 
 void Incidence::setLocalOnly(bool localOnly)
 {
-    if (!mReadOnly) {
+    if (!isReadOnly()) {
         d_func()->mLocalOnly = localOnly;
     }
 }
@@ -259,7 +281,7 @@ void Incidence::setDtStart(const QDateTime &dtStart)
 void Incidence::setAllDay(bool allDay)
 {
     Q_D(Incidence);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);

@@ -27,7 +27,7 @@ template<typename T> QVariantList toVariantList(const QVector<T> &values)
 
 void Incidence::addAttachment(const Attachment &attachment)
 {
-    if (mReadOnly || attachment.isEmpty()) {
+    if (isReadOnly() || attachment.isEmpty()) {
         return;
     }
     UpdateGroup group(this);
@@ -100,7 +100,7 @@ void Incidence::removeAlarm(const QSharedPointer<Alarm> &alarm)
     }
     UpdateGroup group(this);
     d->mAlarms.removeAt(index);
-    releaseAlarm(alarm);
+    d->releaseAlarms(this, { alarm });
     setFieldDirty(FieldAlarms);
 }
 
@@ -110,20 +110,8 @@ void Incidence::clearAlarms()
     UpdateGroup group(this);
     const QVector<QSharedPointer<Alarm>> alarms = d->mAlarms;
     d->mAlarms.clear();
-    for (const QSharedPointer<Alarm> &alarm : alarms) {
-        releaseAlarm(alarm);
-    }
+    d->releaseAlarms(this, alarms);
     setFieldDirty(FieldAlarms);
-}
-
-// An alarm this incidence no longer holds must not point back to it, since it
-// may outlive the incidence.
-void Incidence::releaseAlarm(const QSharedPointer<Alarm> &alarm)
-{
-    AlarmPrivate *alarmRecord = AlarmPrivate::get(alarm.data());
-    if (alarmRecord->mParent == this && !d_func()->mAlarms.contains(alarm)) {
-        alarmRecord->mParent = nullptr;
-    }
 }
 
 QVector<QSharedPointer<Alarm>> Incidence::alarms() const

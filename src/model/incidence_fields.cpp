@@ -23,7 +23,7 @@ QString richText(const QString &text, bool isRich)
 void Incidence::setDescription(const QString &description, bool isRich)
 {
     Q_D(Incidence);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -55,7 +55,7 @@ bool Incidence::descriptionIsRich() const
 void Incidence::setSummary(const QString &summary, bool isRich)
 {
     Q_D(Incidence);
-    if (mReadOnly || (d->mSummary == summary && d->mSummaryIsRich == isRich)) {
+    if (isReadOnly() || (d->mSummary == summary && d->mSummaryIsRich == isRich)) {
         return;
     }
     UpdateGroup group(this);
@@ -87,7 +87,7 @@ bool Incidence::summaryIsRich() const
 void Incidence::setLocation(const QString &location, bool isRich)
 {
     Q_D(Incidence);
-    if (mReadOnly || (d->mLocation == location && d->mLocationIsRich == isRich)) {
+    if (isReadOnly() || (d->mLocation == location && d->mLocationIsRich == isRich)) {
         return;
     }
     UpdateGroup group(this);
@@ -118,7 +118,7 @@ bool Incidence::locationIsRich() const
 
 void Incidence::setCategories(const QStringList &categories)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -129,7 +129,7 @@ void Incidence::setCategories(const QStringList &categories)
 void Incidence::setCategories(const QString &categoriesString)
 {
     Q_D(Incidence);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -155,7 +155,7 @@ QString Incidence::categoriesStr() const
 
 void Incidence::setResources(const QStringList &resources)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -171,7 +171,7 @@ QStringList Incidence::resources() const
 void Incidence::setStatus(Status status)
 {
     Q_D(Incidence);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         qCWarning(logCategory) << "Attempt to set status of read-only incidence";
         return;
     }
@@ -188,7 +188,7 @@ void Incidence::setStatus(Status status)
 void Incidence::setCustomStatus(const QString &status)
 {
     Q_D(Incidence);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -210,7 +210,7 @@ QString Incidence::customStatus() const
 
 void Incidence::setSecrecy(Secrecy secrecy)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -225,7 +225,7 @@ Incidence::Secrecy Incidence::secrecy() const
 
 void Incidence::setPriority(int priority)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     if (priority < 0 || priority > 9) {
@@ -251,7 +251,7 @@ bool Incidence::hasGeo() const
 void Incidence::setHasGeo(bool hasGeo)
 {
     Q_D(Incidence);
-    if (mReadOnly || hasGeo) {
+    if (isReadOnly() || hasGeo) {
         return;
     }
     UpdateGroup group(this);
@@ -263,7 +263,7 @@ void Incidence::setHasGeo(bool hasGeo)
 
 void Incidence::setGeoLatitude(float geolatitude)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     if (std::isnan(geolatitude)) {
@@ -286,7 +286,7 @@ float Incidence::geoLatitude() const
 
 void Incidence::setGeoLongitude(float geolongitude)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     if (std::isnan(geolongitude)) {
@@ -310,7 +310,7 @@ float Incidence::geoLongitude() const
 void Incidence::setColor(const QString &colorName)
 {
     Q_D(Incidence);
-    if (mReadOnly || d->mColor == colorName) {
+    if (isReadOnly() || d->mColor == colorName) {
         return;
     }
     UpdateGroup group(this);
@@ -341,7 +341,7 @@ QString Incidence::relatedTo(RelType relType) const
 
 void Incidence::setRecurrenceId(const QDateTime &recurrenceId)
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);

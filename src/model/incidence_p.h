@@ -21,6 +21,17 @@ public:
     // Copies every field but the alarms and the recurrence.
     void copyValuesFrom(const IncidencePrivate &other);
 
+    // The record of any incidence, for building one type of incidence from
+    // another (an event from a to-do).
+    static const IncidencePrivate &of(const Incidence &incidence);
+
+    // Clones other's alarms (parented to owner) and recurrence (observed by
+    // owner); the value fields are copied with the record.
+    void adoptCopiedCollections(Incidence *owner, const IncidencePrivate &other);
+    // The released alarms that owner no longer holds stop pointing back at
+    // it, since they may outlive it.
+    void releaseAlarms(const Incidence *owner, const QVector<QSharedPointer<Alarm>> &released) const;
+
     // Whether the concrete type accepts the status; only StatusNone here.
     virtual bool acceptsStatus(Incidence::Status status) const;
 

@@ -42,7 +42,7 @@ Recurrence *Incidence::recurrence() const
         d->mRecurrence = recurrence;
         recurrence->setStartDateTime(dateTime(RoleRecurrenceStart), allDay());
         recurrence->setAllDay(allDay());
-        recurrence->setRecurReadOnly(mReadOnly);
+        recurrence->setRecurReadOnly(isReadOnly());
         recurrence->addObserver(const_cast<Incidence *>(this));
     }
     return d->mRecurrence;

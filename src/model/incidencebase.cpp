@@ -23,6 +23,7 @@ void IncidenceBasePrivate::copyDataFrom(const IncidenceBasePrivate &other)
     mDuration = other.mDuration;
     mAllDay = other.mAllDay;
     mHasDuration = other.mHasDuration;
+    mReadOnly = other.mReadOnly;
     mAttendees = other.mAttendees;
     mComments = other.mComments;
     mContacts = other.mContacts;
@@ -49,7 +50,6 @@ IncidenceBase::IncidenceBase(const IncidenceBase &other)
 
 IncidenceBase::IncidenceBase(const IncidenceBase &other, IncidenceBasePrivate *dd)
     : CustomProperties(other)
-    , mReadOnly(other.mReadOnly)
     , d_ptr(dd)
 {
 }
@@ -82,7 +82,6 @@ IncidenceBase &IncidenceBase::assign(const IncidenceBase &other)
     }
     CustomProperties::operator=(other);
     d->copyDataFrom(*other.d_ptr);
-    mReadOnly = other.mReadOnly;
     d->mDirtyFields = { FieldUnknown };
     return *this;
 }
@@ -171,12 +170,12 @@ Person IncidenceBase::organizer() const
 
 void IncidenceBase::setReadOnly(bool readOnly)
 {
-    mReadOnly = readOnly;
+    d_ptr->mReadOnly = readOnly;
 }
 
 bool IncidenceBase::isReadOnly() const
 {
-    return mReadOnly;
+    return d_ptr->mReadOnly;
 }
 
 void IncidenceBase::setDtStart(const QDateTime &dtStart)
@@ -230,7 +229,7 @@ bool IncidenceBase::allDay() const
 void IncidenceBase::setAllDay(bool allDay)
 {
     Q_D(IncidenceBase);
-    if (mReadOnly || d->mAllDay == allDay) {
+    if (d_ptr->mReadOnly || d->mAllDay == allDay) {
         return;
     }
     UpdateGroup group(this);

@@ -30,6 +30,7 @@ public:
     bool mUpdatePending = false;
     bool mAllDay = false;
     bool mHasDuration = false;
+    bool mReadOnly = false;
     QVector<Attendee> mAttendees;
     QStringList mComments;
     QStringList mContacts;

@@ -73,7 +73,7 @@ QStringList IncidenceBase::contacts() const
 
 void IncidenceBase::addAttendee(const Attendee &attendee, bool doUpdate)
 {
-    if (mReadOnly || attendee.isNull()) {
+    if (isReadOnly() || attendee.isNull()) {
         return;
     }
     UpdateGroup group(doUpdate ? this : nullptr);
@@ -85,7 +85,7 @@ void IncidenceBase::addAttendee(const Attendee &attendee, bool doUpdate)
 
 void IncidenceBase::clearAttendees()
 {
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);
@@ -98,7 +98,7 @@ void IncidenceBase::clearAttendees()
 void IncidenceBase::setAttendees(const QVector<Attendee> &attendees, bool doUpdate)
 {
     Q_D(IncidenceBase);
-    if (mReadOnly) {
+    if (isReadOnly()) {
         return;
     }
     UpdateGroup group(this);

@@ -253,16 +253,6 @@ float coordinateFromImage(float value, float limit)
     return valid ? value : IncidencePrivate::InvalidGeo;
 }
 
-// The alarms the incidence lets go no longer point back at it.
-void releaseAlarms(Incidence *owner, const QVector<QSharedPointer<Alarm>> &alarms)
-{
-    for (const QSharedPointer<Alarm> &alarm : alarms) {
-        if (AlarmPrivate::get(alarm.data())->mParent == owner) {
-            alarm->setParent(nullptr);
-        }
-    }
-}
-
 } // namespace
 
 void writeIncidencePart(QDataStream &out, const Incidence &incidence, const IncidencePrivate &d)
@@ -324,8 +314,9 @@ void applyIncidencePart(Incidence *owner, IncidencePrivate &d, IncidencePart &pa
         d.mRecurrence->addObserver(owner);
     }
     d.mAttachments = part.attachments;
-    releaseAlarms(owner, d.mAlarms);
+    const QVector<QSharedPointer<Alarm>> oldAlarms = d.mAlarms;
     d.mAlarms = part.alarms;
+    d.releaseAlarms(owner, oldAlarms);
     d.mConferences = part.conferences;
     d.mRelatedTo = part.relatedTo;
 }

@@ -9,20 +9,6 @@
 
 namespace Tempora {
 
-namespace {
-
-// Reaches the record of any incidence for building a to-do from it: a
-// derived class may name the protected record pointer of its base.
-struct RecordAccess : Incidence
-{
-    static const IncidencePrivate &of(const Incidence &incidence)
-    {
-        return *static_cast<const IncidencePrivate *>(incidence.*(&RecordAccess::d_ptr));
-    }
-};
-
-} // namespace
-
 TodoPrivate::TodoPrivate(const IncidencePrivate &other)
     : IncidencePrivate(other)
 {
@@ -97,7 +83,7 @@ Todo::Todo(const Todo &other)
 }
 
 Todo::Todo(const Incidence &other)
-    : Incidence(other, new TodoPrivate(RecordAccess::of(other)))
+    : Incidence(other, new TodoPrivate(IncidencePrivate::of(other)))
 {
 }
 
@@ -208,7 +194,7 @@ void Todo::setDtRecurrence(const QDateTime &dt)
 void Todo::setAllDay(bool allDay)
 {
     Q_D(Todo);
-    if (mReadOnly || allDay == this->allDay()) {
+    if (isReadOnly() || allDay == this->allDay()) {
         return;
     }
     UpdateGroup group(this);

@@ -41,4 +41,9 @@ QDateTime onDateAt(const QDateTime &reference, const QDate &date, const QTime &t
     return result;
 }
 
+QDateTime lastMillisecondOf(const QDate &date, const QTimeZone &zone)
+{
+    return QDateTime(date, QTime(23, 59, 59, 999), zone);
+}
+
 } // namespace Tempora::DateTimeMath

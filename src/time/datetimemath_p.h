@@ -60,6 +60,10 @@ QDateTime onDate(const QDateTime &reference, const QDate &date);
 // reference moved to date and time, keeping its zone.
 QDateTime onDateAt(const QDateTime &reference, const QDate &date, const QTime &time);
 
+// The last millisecond (23:59:59.999) of date in zone, as the range queries
+// end a day.
+QDateTime lastMillisecondOf(const QDate &date, const QTimeZone &zone);
+
 } // namespace Tempora::DateTimeMath
 
 #endif

@@ -36,26 +36,28 @@ QTimeZone zoneFromWrittenId(const QString &text)
 
 } // namespace
 
-// The zone of an id Qt gives a fixed-offset zone ("UTC+01", "UTC-04:30"):
-// Qt does not list such ids as available, so the zone is rebuilt from the
-// offset the id names. Any other text gives an invalid zone.
+// The zone of an id Qt gives a fixed-offset zone ("UTC+01", "UTC-04:30",
+// "UTC+06:04:49"): Qt does not list such ids as available, so the zone is
+// rebuilt from the offset the id names. Any other text gives an invalid zone.
 QTimeZone fixedZoneFromId(const QByteArray &id)
 {
-    if (!id.startsWith("UTC") || id.size() < 6 || (id.at(3) != '+' && id.at(3) != '-')) {
+    if (!id.startsWith("UTC") || (id.size() != 6 && id.size() != 9 && id.size() != 12)
+        || (id.at(3) != '+' && id.at(3) != '-')) {
         return QTimeZone();
     }
-    const int hours = twoDigits(id, 4);
-    int minutes = 0;
-    if (id.size() == 9 && id.at(6) == ':') {
-        minutes = twoDigits(id, 7);
-    } else if (id.size() != 6) {
-        return QTimeZone();
+    // Hours, then minutes and seconds each after a colon.
+    int offset = 0;
+    for (int position = 4; position < id.size(); position += 3) {
+        const int value = twoDigits(id, position);
+        if (value < 0 || (position > 4 && (id.at(position - 1) != ':' || value > 59))) {
+            return QTimeZone();
+        }
+        offset = offset * 60 + value;
     }
-    if (hours < 0 || minutes < 0 || minutes > 59) {
-        return QTimeZone();
+    for (int position = id.size(); position < 12; position += 3) {
+        offset *= 60;
     }
-    const int offset = (hours * 3600 + minutes * 60) * (id.at(3) == '-' ? -1 : 1);
-    return QTimeZone(offset); // invalid beyond Qt's range of offsets
+    return QTimeZone(id.at(3) == '-' ? -offset : offset); // invalid beyond Qt's range of offsets
 }
 
 bool isPlausibleOffset(qint32 offset)
@@ -63,12 +65,18 @@ bool isPlausibleOffset(qint32 offset)
     return offset >= -MaxOffsetSeconds && offset <= MaxOffsetSeconds;
 }
 
+// The system's own zone may have an id that Qt does not list as available
+// ("Etc/UTC"); it is the one unlisted id taken, so that a date-time in the
+// system zone reads back in it.
 QTimeZone timeZoneFromId(const QByteArray &id)
 {
-    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id)) {
+    if (id.isEmpty()) {
         return QTimeZone();
     }
-    return QTimeZone(id);
+    if (QTimeZone::isTimeZoneIdAvailable(id)) {
+        return QTimeZone(id);
+    }
+    return id == QTimeZone::systemTimeZoneId() ? QTimeZone::systemTimeZone() : QTimeZone();
 }
 
 void serializeTimeZoneSpec(QDataStream &out, const QTimeZone &zone)

@@ -57,16 +57,16 @@ void deleteRules(QList<RecurrenceRule *> &rules)
 Recurrence::RecurrenceObserver::~RecurrenceObserver() = default;
 
 Recurrence::Recurrence()
-    : d(new Private)
+    : d(new RecurrencePrivate)
 {
 }
 
 Recurrence::Recurrence(const Recurrence &other)
     : RecurrenceRule::RuleObserver()
-    , d(new Private)
+    , d(new RecurrencePrivate)
 {
     d->copyValuesFrom(*other.d);
-    copyRulesFrom(other);
+    d->copyRulesFrom(*other.d, this);
 }
 
 Recurrence &Recurrence::operator=(const Recurrence &other)
@@ -77,7 +77,7 @@ Recurrence &Recurrence::operator=(const Recurrence &other)
     deleteRules(d->exRules);
     deleteRules(d->rRules);
     d->copyValuesFrom(*other.d);
-    copyRulesFrom(other);
+    d->copyRulesFrom(*other.d, this);
     return *this;
 }
 
@@ -88,18 +88,17 @@ Recurrence::~Recurrence()
     delete d;
 }
 
-// Appends a copy of each of other's rules, recurrence rules first, observing each copy.
-void Recurrence::copyRulesFrom(const Recurrence &other)
+void RecurrencePrivate::copyRulesFrom(const RecurrencePrivate &other, RecurrenceRule::RuleObserver *observer)
 {
-    for (const RecurrenceRule *rule : qAsConst(other.d->rRules)) {
+    for (const RecurrenceRule *rule : qAsConst(other.rRules)) {
         auto *copy = new RecurrenceRule(*rule);
-        copy->addObserver(this);
-        d->rRules.append(copy);
+        copy->addObserver(observer);
+        rRules.append(copy);
     }
-    for (const RecurrenceRule *rule : qAsConst(other.d->exRules)) {
+    for (const RecurrenceRule *rule : qAsConst(other.exRules)) {
         auto *copy = new RecurrenceRule(*rule);
-        copy->addObserver(this);
-        d->exRules.append(copy);
+        copy->addObserver(observer);
+        exRules.append(copy);
     }
 }
 
@@ -122,7 +121,7 @@ bool sameRules(const QList<RecurrenceRule *> &a, const QList<RecurrenceRule *> &
 
 bool Recurrence::operator==(const Recurrence &other) const
 {
-    const Private &o = *other.d;
+    const RecurrencePrivate &o = *other.d;
     return identical(d->start, o.start) && d->allDay == o.allDay && d->recurReadOnly == o.recurReadOnly
         && d->exDates == o.exDates && d->exDateTimes == o.exDateTimes && d->rDates == o.rDates
         && d->rDateTimes == o.rDateTimes && d->rdatePeriods == o.rdatePeriods && sameRules(d->rRules, o.rRules)
@@ -141,14 +140,14 @@ void Recurrence::removeObserver(RecurrenceObserver *observer)
     d->observers.removeAll(observer);
 }
 
-void Recurrence::updated()
+void RecurrencePrivate::updated(Recurrence *owner)
 {
-    d->cachedLegacyType = LegacyTypeNotComputed;
+    cachedLegacyType = LegacyTypeNotComputed;
     // A copy, so an observer that unregisters while being told cannot upset the walk.
-    const QList<RecurrenceObserver *> observers = d->observers;
-    for (RecurrenceObserver *observer : observers) {
+    const QList<Recurrence::RecurrenceObserver *> registered = observers;
+    for (Recurrence::RecurrenceObserver *observer : registered) {
         if (observer) {
-            observer->recurrenceUpdated(this);
+            observer->recurrenceUpdated(owner);
         }
     }
 }
@@ -156,7 +155,7 @@ void Recurrence::updated()
 void Recurrence::recurrenceChanged(RecurrenceRule *rule)
 {
     Q_UNUSED(rule)
-    updated();
+    d->updated(this);
 }
 
 QDateTime Recurrence::startDateTime() const
@@ -182,7 +181,7 @@ void Recurrence::setStartDateTime(const QDateTime &start, bool allDay)
     for (RecurrenceRule *rule : qAsConst(d->exRules)) {
         rule->setStartDt(start);
     }
-    updated();
+    d->updated(this);
 }
 
 bool Recurrence::allDay() const
@@ -202,7 +201,7 @@ void Recurrence::setAllDay(bool allDay)
     for (RecurrenceRule *rule : qAsConst(d->exRules)) {
         rule->setAllDay(allDay);
     }
-    updated();
+    d->updated(this);
 }
 
 bool Recurrence::recurReadOnly() const
@@ -251,36 +250,36 @@ RecurrenceRule *Recurrence::defaultRRuleConst() const
 
 // Takes ownership of rule for the given list. A rule this recurrence already
 // holds (in either list) is refused: holding it twice would delete it twice.
-bool Recurrence::adoptRule(QList<RecurrenceRule *> &rules, RecurrenceRule *rule)
+bool RecurrencePrivate::adoptRule(Recurrence *owner, QList<RecurrenceRule *> &rules, RecurrenceRule *rule)
 {
-    if (!rule || d->recurReadOnly || d->rRules.contains(rule) || d->exRules.contains(rule)) {
+    if (!rule || recurReadOnly || rRules.contains(rule) || exRules.contains(rule)) {
         return false;
     }
-    rule->setAllDay(d->allDay);
+    rule->setAllDay(allDay);
     rules.append(rule);
-    rule->addObserver(this);
-    updated();
+    rule->addObserver(owner);
+    updated(owner);
     return true;
 }
 
 void Recurrence::addRRule(RecurrenceRule *rule)
 {
-    adoptRule(d->rRules, rule);
+    d->adoptRule(this, d->rRules, rule);
 }
 
 void Recurrence::addExRule(RecurrenceRule *rule)
 {
-    adoptRule(d->exRules, rule);
+    d->adoptRule(this, d->exRules, rule);
 }
 
 // Takes rule out of the list. Only a rule that was found is touched, so a
 // foreign or already released pointer is never dereferenced. Returns whether
 // it was found; the notification runs either way.
-bool Recurrence::releaseRule(QList<RecurrenceRule *> &rules, RecurrenceRule *rule)
+bool RecurrencePrivate::releaseRule(Recurrence *owner, QList<RecurrenceRule *> &rules, RecurrenceRule *rule)
 {
     const bool found = rule && rules.removeAll(rule) > 0;
     if (found) {
-        rule->removeObserver(this);
+        rule->removeObserver(owner);
     }
     return found;
 }
@@ -290,8 +289,8 @@ void Recurrence::removeRRule(RecurrenceRule *rule)
     if (d->recurReadOnly) {
         return;
     }
-    releaseRule(d->rRules, rule);
-    updated();
+    d->releaseRule(this, d->rRules, rule);
+    d->updated(this);
 }
 
 void Recurrence::removeExRule(RecurrenceRule *rule)
@@ -299,8 +298,8 @@ void Recurrence::removeExRule(RecurrenceRule *rule)
     if (d->recurReadOnly) {
         return;
     }
-    releaseRule(d->exRules, rule);
-    updated();
+    d->releaseRule(this, d->exRules, rule);
+    d->updated(this);
 }
 
 void Recurrence::deleteRRule(RecurrenceRule *rule)
@@ -308,10 +307,10 @@ void Recurrence::deleteRRule(RecurrenceRule *rule)
     if (d->recurReadOnly) {
         return;
     }
-    if (releaseRule(d->rRules, rule)) {
+    if (d->releaseRule(this, d->rRules, rule)) {
         delete rule;
     }
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::deleteExRule(RecurrenceRule *rule)
@@ -319,10 +318,10 @@ void Recurrence::deleteExRule(RecurrenceRule *rule)
     if (d->recurReadOnly) {
         return;
     }
-    if (releaseRule(d->exRules, rule)) {
+    if (d->releaseRule(this, d->exRules, rule)) {
         delete rule;
     }
-    updated();
+    d->updated(this);
 }
 
 QList<QDateTime> Recurrence::rDateTimes() const
@@ -352,7 +351,7 @@ void Recurrence::setRDateTimes(const QList<QDateTime> &rdates)
     }
     d->rDateTimes = sortedUnique(rdates);
     d->rdatePeriods.clear();
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::addRDateTime(const QDateTime &rdate)
@@ -361,7 +360,7 @@ void Recurrence::addRDateTime(const QDateTime &rdate)
         return;
     }
     insertSorted(d->rDateTimes, rdate);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::addRDateTimePeriod(const Period &period)
@@ -371,7 +370,7 @@ void Recurrence::addRDateTimePeriod(const Period &period)
     }
     insertSorted(d->rDateTimes, period.start());
     d->rdatePeriods.insert(period.start(), period);
-    updated();
+    d->updated(this);
 }
 
 Period Recurrence::rDateTimePeriod(const QDateTime &dt) const
@@ -385,7 +384,7 @@ void Recurrence::setRDates(const QList<QDate> &rdates)
         return;
     }
     d->rDates = sortedUnique(rdates);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::addRDate(const QDate &rdate)
@@ -394,7 +393,7 @@ void Recurrence::addRDate(const QDate &rdate)
         return;
     }
     insertSorted(d->rDates, rdate);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::setExDateTimes(const QList<QDateTime> &exdates)
@@ -411,7 +410,7 @@ void Recurrence::addExDateTime(const QDateTime &exdate)
         return;
     }
     insertSorted(d->exDateTimes, exdate);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::setExDates(const QList<QDate> &exdates)
@@ -422,7 +421,7 @@ void Recurrence::setExDates(const QList<QDate> &exdates)
     const QList<QDate> sorted = sortedUnique(exdates);
     if (sorted != d->exDates) {
         d->exDates = sorted;
-        updated();
+        d->updated(this);
     }
 }
 
@@ -432,7 +431,7 @@ void Recurrence::addExDate(const QDate &exdate)
         return;
     }
     insertSorted(d->exDates, exdate);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::unsetRecurs()
@@ -441,7 +440,7 @@ void Recurrence::unsetRecurs()
         return;
     }
     deleteRules(d->rRules);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::clear()
@@ -457,7 +456,7 @@ void Recurrence::clear()
     d->exDates.clear();
     d->exDateTimes.clear();
     d->cachedLegacyType = LegacyTypeNotComputed;
-    updated();
+    d->updated(this);
 }
 
 namespace {

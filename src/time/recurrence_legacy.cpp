@@ -122,7 +122,7 @@ void Recurrence::setFrequency(int frequency)
     }
     if (RecurrenceRule *rule = defaultRRule(true)) {
         rule->setFrequency(frequency);
-        updated();
+        d->updated(this);
     }
 }
 
@@ -143,7 +143,7 @@ RecurrenceRule *Recurrence::setNewRecurrenceType(RecurrenceRule::PeriodType type
     }
     qDeleteAll(d->rRules);
     d->rRules.clear();
-    updated();
+    d->updated(this);
     RecurrenceRule *rule = defaultRRule(true);
     rule->setRecurrenceType(type);
     rule->setFrequency(frequency);
@@ -154,21 +154,21 @@ RecurrenceRule *Recurrence::setNewRecurrenceType(RecurrenceRule::PeriodType type
 void Recurrence::setMinutely(int frequency)
 {
     if (setNewRecurrenceType(RecurrenceRule::PeriodMinutely, frequency)) {
-        updated();
+        d->updated(this);
     }
 }
 
 void Recurrence::setHourly(int frequency)
 {
     if (setNewRecurrenceType(RecurrenceRule::PeriodHourly, frequency)) {
-        updated();
+        d->updated(this);
     }
 }
 
 void Recurrence::setDaily(int frequency)
 {
     if (setNewRecurrenceType(RecurrenceRule::PeriodDaily, frequency)) {
-        updated();
+        d->updated(this);
     }
 }
 
@@ -176,7 +176,7 @@ void Recurrence::setWeekly(int frequency, int weekStart)
 {
     if (RecurrenceRule *rule = setNewRecurrenceType(RecurrenceRule::PeriodWeekly, frequency)) {
         rule->setWeekStart(short(weekStart));
-        updated();
+        d->updated(this);
     }
 }
 
@@ -189,14 +189,14 @@ void Recurrence::setWeekly(int frequency, const QBitArray &days, int weekStart)
 void Recurrence::setMonthly(int frequency)
 {
     if (setNewRecurrenceType(RecurrenceRule::PeriodMonthly, frequency)) {
-        updated();
+        d->updated(this);
     }
 }
 
 void Recurrence::setYearly(int frequency)
 {
     if (setNewRecurrenceType(RecurrenceRule::PeriodYearly, frequency)) {
-        updated();
+        d->updated(this);
     }
 }
 
@@ -274,7 +274,7 @@ void Recurrence::addMonthlyPos(short pos, const QBitArray &days)
     }
     if (changed) {
         rule->setByDays(positions);
-        updated();
+        d->updated(this);
     }
 }
 
@@ -300,7 +300,7 @@ void Recurrence::setMonthlyPos(const QList<RecurrenceRule::WDayPos> &monthlyDays
     RecurrenceRule *rule = defaultRRule(true);
     if (rule && monthlyDays != rule->byDays()) {
         rule->setByDays(monthlyDays);
-        updated();
+        d->updated(this);
     }
 }
 
@@ -326,7 +326,7 @@ void Recurrence::setMonthlyDate(const QList<int> &monthlyDays)
     RecurrenceRule *rule = defaultRRule(true);
     if (rule && sortedUnique(monthlyDays) != sortedUnique(rule->byMonthDays())) {
         rule->setByMonthDays(monthlyDays);
-        updated();
+        d->updated(this);
     }
 }
 
@@ -348,7 +348,7 @@ void Recurrence::setYearlyDay(const QList<int> &days)
     RecurrenceRule *rule = defaultRRuleConst();
     if (rule && sortedUnique(days) != sortedUnique(rule->byYearDays())) {
         rule->setByYearDays(days);
-        updated();
+        d->updated(this);
     }
 }
 
@@ -387,7 +387,7 @@ void Recurrence::setYearlyMonth(const QList<int> &months)
     RecurrenceRule *rule = defaultRRuleConst();
     if (rule && sortedUnique(months) != sortedUnique(rule->byMonths())) {
         rule->setByMonths(months);
-        updated();
+        d->updated(this);
     }
 }
 

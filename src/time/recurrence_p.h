@@ -12,11 +12,11 @@ namespace Tempora {
 // The value of cachedLegacyType while the legacy type is not computed.
 constexpr ushort LegacyTypeNotComputed = 255;
 
-class Recurrence::Private
+class RecurrencePrivate
 {
 public:
     // Copies everything but the rules and the observers.
-    void copyValuesFrom(const Private &other)
+    void copyValuesFrom(const RecurrencePrivate &other)
     {
         rDateTimes = other.rDateTimes;
         rdatePeriods = other.rdatePeriods;
@@ -29,6 +29,22 @@ public:
         recurReadOnly = other.recurReadOnly;
     }
 
+    // Appends a copy of each of other's rules, recurrence rules first, each
+    // copy observed by observer (the owning recurrence).
+    void copyRulesFrom(const RecurrencePrivate &other, RecurrenceRule::RuleObserver *observer);
+    // Forgets the legacy type and tells the observers of owner.
+    void updated(Recurrence *owner);
+    bool adoptRule(Recurrence *owner, QList<RecurrenceRule *> &rules, RecurrenceRule *rule);
+    bool releaseRule(Recurrence *owner, QList<RecurrenceRule *> &rules, RecurrenceRule *rule);
+
+    // ---- Queries (recurrence_queries.cpp)
+    bool isExcluded(const QDateTime &candidate) const;
+    QDateTime nextCandidate(const QDateTime &ref) const;
+    QDateTime previousCandidate(const QDateTime &ref) const;
+
+    // The expansion work all rules have done so far.
+    qint64 rulesWork() const;
+
     QList<RecurrenceRule *> exRules;
     QList<RecurrenceRule *> rRules;
     QList<QDateTime> rDateTimes;
@@ -37,7 +53,7 @@ public:
     QList<QDateTime> exDateTimes;
     QList<QDate> exDates;
     QDateTime start;
-    QList<RecurrenceObserver *> observers;
+    QList<Recurrence::RecurrenceObserver *> observers;
     mutable ushort cachedLegacyType = LegacyTypeNotComputed;
     bool allDay = false;
     bool recurReadOnly = false;

@@ -1,5 +1,6 @@
 #include "time/datetimemath_p.h"
 #include "time/recurrence_p.h"
+#include "time/recurrencerule_p.h"
 
 #include <iterator>
 
@@ -13,8 +14,20 @@ using RecurrenceLists::sortUnique;
 
 namespace {
 
-// The most excluded candidates the next and previous searches step over.
+// The most excluded candidates the next and previous searches step over,
+// and the most expansion work their rules may do in one search (each
+// candidate of a rule of many constraints may cost a walk of its own).
 constexpr int MaxExcludedCandidates = 1000;
+constexpr qint64 MaxSearchWork = RecurrenceRulePrivate::MaxEvaluations;
+
+qint64 workDone(const QList<RecurrenceRule *> &rules)
+{
+    qint64 work = 0;
+    for (const RecurrenceRule *rule : rules) {
+        work += RecurrenceRulePrivate::get(rule)->workDone;
+    }
+    return work;
+}
 
 // Calls visit(time) for each entry of the sorted list that falls on date as
 // seen in zone. The search starts a day early and stops at the first entry
@@ -209,14 +222,14 @@ QList<QDateTime> Recurrence::timesInInterval(const QDateTime &start, const QDate
     return result;
 }
 
-bool Recurrence::isExcluded(const QDateTime &candidate) const
+bool RecurrencePrivate::isExcluded(const QDateTime &candidate) const
 {
-    return containsSorted(d->exDates, candidate.date()) || containsSorted(d->exDateTimes, candidate)
-        || anyRecursAt(d->exRules, candidate);
+    return containsSorted(exDates, candidate.date()) || containsSorted(exDateTimes, candidate)
+        || anyRecursAt(exRules, candidate);
 }
 
 // The earliest possible occurrence strictly after ref, exceptions not applied.
-QDateTime Recurrence::nextCandidate(const QDateTime &ref) const
+QDateTime RecurrencePrivate::nextCandidate(const QDateTime &ref) const
 {
     QDateTime best;
     const auto consider = [&best](const QDateTime &candidate) {
@@ -224,26 +237,26 @@ QDateTime Recurrence::nextCandidate(const QDateTime &ref) const
             best = candidate;
         }
     };
-    if (ref < d->start) {
-        consider(d->start);
+    if (ref < start) {
+        consider(start);
     }
-    const auto dateTime = std::upper_bound(d->rDateTimes.cbegin(), d->rDateTimes.cend(), ref);
-    if (dateTime != d->rDateTimes.cend()) {
+    const auto dateTime = std::upper_bound(rDateTimes.cbegin(), rDateTimes.cend(), ref);
+    if (dateTime != rDateTimes.cend()) {
         consider(*dateTime);
     }
     const auto date = std::partition_point(
-        d->rDates.cbegin(), d->rDates.cend(), [&](const QDate &rdate) { return !(ref < onDate(d->start, rdate)); });
-    if (date != d->rDates.cend()) {
-        consider(onDate(d->start, *date));
+        rDates.cbegin(), rDates.cend(), [&](const QDate &rdate) { return !(ref < onDate(start, rdate)); });
+    if (date != rDates.cend()) {
+        consider(onDate(start, *date));
     }
-    for (const RecurrenceRule *rule : qAsConst(d->rRules)) {
+    for (const RecurrenceRule *rule : qAsConst(rRules)) {
         consider(rule->getNextDate(ref));
     }
     return best;
 }
 
 // The latest possible occurrence strictly before ref, exceptions not applied.
-QDateTime Recurrence::previousCandidate(const QDateTime &ref) const
+QDateTime RecurrencePrivate::previousCandidate(const QDateTime &ref) const
 {
     QDateTime best;
     const auto consider = [&best](const QDateTime &candidate) {
@@ -251,30 +264,37 @@ QDateTime Recurrence::previousCandidate(const QDateTime &ref) const
             best = candidate;
         }
     };
-    if (d->start < ref) {
-        consider(d->start);
+    if (start < ref) {
+        consider(start);
     }
-    const auto dateTime = std::lower_bound(d->rDateTimes.cbegin(), d->rDateTimes.cend(), ref);
-    if (dateTime != d->rDateTimes.cbegin()) {
+    const auto dateTime = std::lower_bound(rDateTimes.cbegin(), rDateTimes.cend(), ref);
+    if (dateTime != rDateTimes.cbegin()) {
         consider(*(dateTime - 1));
     }
     const auto date = std::partition_point(
-        d->rDates.cbegin(), d->rDates.cend(), [&](const QDate &rdate) { return onDate(d->start, rdate) < ref; });
-    if (date != d->rDates.cbegin()) {
-        consider(onDate(d->start, *(date - 1)));
+        rDates.cbegin(), rDates.cend(), [&](const QDate &rdate) { return onDate(start, rdate) < ref; });
+    if (date != rDates.cbegin()) {
+        consider(onDate(start, *(date - 1)));
     }
-    for (const RecurrenceRule *rule : qAsConst(d->rRules)) {
+    for (const RecurrenceRule *rule : qAsConst(rRules)) {
         consider(rule->getPreviousDate(ref));
     }
     return best;
 }
 
+qint64 RecurrencePrivate::rulesWork() const
+{
+    return workDone(rRules) + workDone(exRules);
+}
+
 QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
 {
     QDateTime ref = preDateTime;
-    for (int excluded = 0; excluded < MaxExcludedCandidates; ++excluded) {
-        const QDateTime candidate = nextCandidate(ref);
-        if (!candidate.isValid() || !isExcluded(candidate)) {
+    const qint64 workBefore = d->rulesWork();
+    for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
+         ++excluded) {
+        const QDateTime candidate = d->nextCandidate(ref);
+        if (!candidate.isValid() || !d->isExcluded(candidate)) {
             return candidate;
         }
         ref = candidate;
@@ -285,9 +305,11 @@ QDateTime Recurrence::getNextDateTime(const QDateTime &preDateTime) const
 QDateTime Recurrence::getPreviousDateTime(const QDateTime &afterDateTime) const
 {
     QDateTime ref = afterDateTime;
-    for (int excluded = 0; excluded < MaxExcludedCandidates; ++excluded) {
-        const QDateTime candidate = previousCandidate(ref);
-        if (!candidate.isValid() || !isExcluded(candidate)) {
+    const qint64 workBefore = d->rulesWork();
+    for (int excluded = 0; excluded < MaxExcludedCandidates && d->rulesWork() - workBefore < MaxSearchWork;
+         ++excluded) {
+        const QDateTime candidate = d->previousCandidate(ref);
+        if (!candidate.isValid() || !d->isExcluded(candidate)) {
             return candidate;
         }
         ref = candidate;
@@ -335,7 +357,7 @@ void Recurrence::setEndDateTime(const QDateTime &endDateTime)
         return;
     }
     rule->setEndDt(endDateTime);
-    updated();
+    d->updated(this);
 }
 
 void Recurrence::setEndDate(const QDate &endDate)
@@ -358,7 +380,7 @@ void Recurrence::setDuration(int duration)
     RecurrenceRule *rule = defaultRRule(true);
     if (rule && duration != rule->duration()) {
         rule->setDuration(duration);
-        updated();
+        d->updated(this);
     }
 }
 

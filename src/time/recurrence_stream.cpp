@@ -192,7 +192,7 @@ QDataStream &operator<<(QDataStream &out, const Recurrence *recurrence)
     if (!recurrence) {
         return out;
     }
-    const Recurrence::Private &d = *recurrence->d;
+    const RecurrencePrivate &d = *recurrence->d;
     serializeDateTimeList(out, d.rDateTimes);
     out << qint32(d.rdatePeriods.size());
     for (auto entry = d.rdatePeriods.cbegin(); entry != d.rdatePeriods.cend(); ++entry) {
@@ -222,7 +222,7 @@ QDataStream &operator>>(QDataStream &in, Recurrence *recurrence)
     if (!recurrence) {
         return in;
     }
-    Recurrence::Private read;
+    RecurrencePrivate read;
     deserializeDateTimeList(in, read.rDateTimes);
     readPeriodTable(in, read.rdatePeriods);
     deserializeDateTimeList(in, read.exDateTimes);
@@ -249,7 +249,7 @@ QDataStream &operator>>(QDataStream &in, Recurrence *recurrence)
     RecurrenceLists::sortUnique(read.rDates);
     RecurrenceLists::sortUnique(read.exDates);
 
-    Recurrence::Private &d = *recurrence->d;
+    RecurrencePrivate &d = *recurrence->d;
     qDeleteAll(d.exRules);
     qDeleteAll(d.rRules);
     d.exRules = read.exRules;

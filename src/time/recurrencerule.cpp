@@ -6,20 +6,22 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 RecurrenceRule::RuleObserver::~RuleObserver() = default;
 
-RecurrenceRule::Private::Private(RecurrenceRule *owner)
+RecurrenceRulePrivate::RecurrenceRulePrivate(RecurrenceRule *owner)
     : owner(owner)
 {
 }
 
-RecurrenceRule::Private::Private(RecurrenceRule *owner, const Private &other)
+RecurrenceRulePrivate::RecurrenceRulePrivate(RecurrenceRule *owner, const RecurrenceRulePrivate &other)
     : owner(owner)
 {
     copySettings(other);
 }
 
-void RecurrenceRule::Private::copySettings(const Private &other)
+void RecurrenceRulePrivate::copySettings(const RecurrenceRulePrivate &other)
 {
     rruleText = other.rruleText;
     period = other.period;
@@ -41,7 +43,7 @@ void RecurrenceRule::Private::copySettings(const Private &other)
     allDay = other.allDay;
 }
 
-void RecurrenceRule::Private::dropCache()
+void RecurrenceRulePrivate::dropCache()
 {
     cacheValid = false;
     occurrenceCache.clear();
@@ -49,7 +51,7 @@ void RecurrenceRule::Private::dropCache()
     cacheResumePoint = 0;
 }
 
-void RecurrenceRule::Private::invalidate()
+void RecurrenceRulePrivate::invalidate()
 {
     buildConstraints();
     prepareEngine();
@@ -63,13 +65,13 @@ void RecurrenceRule::Private::invalidate()
 }
 
 RecurrenceRule::RecurrenceRule()
-    : d(new Private(this))
+    : d(new RecurrenceRulePrivate(this))
 {
     d->invalidate();
 }
 
 RecurrenceRule::RecurrenceRule(const RecurrenceRule &other)
-    : d(new Private(this, *other.d))
+    : d(new RecurrenceRulePrivate(this, *other.d))
 {
     d->invalidate();
 }
@@ -90,8 +92,8 @@ RecurrenceRule &RecurrenceRule::operator=(const RecurrenceRule &other)
 
 bool RecurrenceRule::operator==(const RecurrenceRule &other) const
 {
-    const Private &a = *d;
-    const Private &b = *other.d;
+    const RecurrenceRulePrivate &a = *d;
+    const RecurrenceRulePrivate &b = *other.d;
     return a.period == b.period && identical(a.dateStart, b.dateStart) && a.duration == b.duration
         && identical(a.dateEnd, b.dateEnd) && a.frequency == b.frequency && a.readOnly == b.readOnly
         && a.allDay == b.allDay && a.bySeconds == b.bySeconds && a.byMinutes == b.byMinutes && a.byHours == b.byHours
@@ -172,7 +174,7 @@ void RecurrenceRule::setAllDay(bool allDay)
 namespace {
 
 template<typename T>
-void setList(RecurrenceRule::Private *d, QList<T> RecurrenceRule::Private::*member, const QList<T> &values)
+void setList(RecurrenceRulePrivate *d, QList<T> RecurrenceRulePrivate::*member, const QList<T> &values)
 {
     if (d->readOnly) {
         return;
@@ -185,47 +187,47 @@ void setList(RecurrenceRule::Private *d, QList<T> RecurrenceRule::Private::*memb
 
 void RecurrenceRule::setBySeconds(const QList<int> &bySeconds)
 {
-    setList(d, &Private::bySeconds, bySeconds);
+    setList(d, &RecurrenceRulePrivate::bySeconds, bySeconds);
 }
 
 void RecurrenceRule::setByMinutes(const QList<int> &byMinutes)
 {
-    setList(d, &Private::byMinutes, byMinutes);
+    setList(d, &RecurrenceRulePrivate::byMinutes, byMinutes);
 }
 
 void RecurrenceRule::setByHours(const QList<int> &byHours)
 {
-    setList(d, &Private::byHours, byHours);
+    setList(d, &RecurrenceRulePrivate::byHours, byHours);
 }
 
 void RecurrenceRule::setByDays(const QList<WDayPos> &byDays)
 {
-    setList(d, &Private::byDays, byDays);
+    setList(d, &RecurrenceRulePrivate::byDays, byDays);
 }
 
 void RecurrenceRule::setByMonthDays(const QList<int> &byMonthDays)
 {
-    setList(d, &Private::byMonthDays, byMonthDays);
+    setList(d, &RecurrenceRulePrivate::byMonthDays, byMonthDays);
 }
 
 void RecurrenceRule::setByYearDays(const QList<int> &byYearDays)
 {
-    setList(d, &Private::byYearDays, byYearDays);
+    setList(d, &RecurrenceRulePrivate::byYearDays, byYearDays);
 }
 
 void RecurrenceRule::setByWeekNumbers(const QList<int> &byWeekNumbers)
 {
-    setList(d, &Private::byWeekNumbers, byWeekNumbers);
+    setList(d, &RecurrenceRulePrivate::byWeekNumbers, byWeekNumbers);
 }
 
 void RecurrenceRule::setByMonths(const QList<int> &byMonths)
 {
-    setList(d, &Private::byMonths, byMonths);
+    setList(d, &RecurrenceRulePrivate::byMonths, byMonths);
 }
 
 void RecurrenceRule::setBySetPos(const QList<int> &bySetPos)
 {
-    setList(d, &Private::bySetPos, bySetPos);
+    setList(d, &RecurrenceRulePrivate::bySetPos, bySetPos);
 }
 
 void RecurrenceRule::setWeekStart(short weekStart)

@@ -1,33 +1,30 @@
 // Calendar arithmetic of the expansion engine: wall-clock counts, weeks for
 // any week start, days counted from the end of a month.
 
-#include "time/recurrencerule_p.h"
+#include "time/recurrencerule_calendar_p.h"
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 namespace RecurrenceCalendar {
 
-namespace {
-
-// The Julian day of 1970-01-01, day 0 of the wall-clock count.
-constexpr qint64 EpochJulianDay = 2440588;
-
-} // namespace
-
+// A wall-clock count is its date and time read as UTC, so the day arithmetic
+// of instants serves for it.
 qint64 localMSecs(const QDate &date, const QTime &time)
 {
-    return (date.toJulianDay() - EpochJulianDay) * MSecsPerDay + time.msecsSinceStartOfDay();
+    return DateTimeMath::utcDayStart(date.toJulianDay()) + time.msecsSinceStartOfDay();
 }
 
 qint64 localMSecs(const QDate &date, int hour, int minute, int second)
 {
-    return (date.toJulianDay() - EpochJulianDay) * MSecsPerDay + hour * MSecsPerHour + minute * MSecsPerMinute
+    return DateTimeMath::utcDayStart(date.toJulianDay()) + hour * MSecsPerHour + minute * MSecsPerMinute
         + second * qint64(1000);
 }
 
 QDate dateOfLocal(qint64 local)
 {
-    return QDate::fromJulianDay(floorDiv(local, MSecsPerDay) + EpochJulianDay);
+    return QDate::fromJulianDay(DateTimeMath::utcDayOf(local));
 }
 
 QTime timeOfLocal(qint64 local)
@@ -83,6 +80,12 @@ bool isLeapYear(qint64 year)
 }
 
 } // namespace
+
+int daysInMonth(qint64 year, int month)
+{
+    static const int lengths[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return lengths[month - 1] + (month == 2 && isLeapYear(year));
+}
 
 void civilFromJulianDay(qint64 julianDay, int *year, int *month, int *day)
 {

@@ -15,6 +15,7 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
+using namespace RuleEngine;
 using Rule = RecurrenceRule;
 
 namespace {
@@ -72,26 +73,33 @@ void sortUnique(QVector<Occurrence> &occurrences)
 
 } // namespace
 
-void RecurrenceRule::Private::prepareEngine()
+void RecurrenceRulePrivate::prepareEngine()
 {
     zone = LocalZone(dateStart.timeZone());
+    zoneCallsCharged = 0;
     startKnown = zone.occurrenceOf(dateStart, &start) && yearInRange(dateOfLocal(start.local).year());
+    engineConstraints.clear();
+    for (const DateTimeConstraint &constraint : qAsConst(constraints)) {
+        if (constraint.canMatch()) {
+            engineConstraints.append(constraint);
+        }
+    }
     weeksCrossYears = period == PeriodYearly
-        && std::any_of(constraints.cbegin(), constraints.cend(),
-            [](const DateTimeConstraint &constraint) { return constraint.weekNumber != 0; });
+        && std::any_of(engineConstraints.cbegin(), engineConstraints.cend(),
+            [](const DateTimeFields &constraint) { return constraint.weekNumber != 0; });
 }
 
-bool RecurrenceRule::Private::startValid() const
+bool RecurrenceRulePrivate::startValid() const
 {
     return startKnown && period != PeriodNone;
 }
 
-bool RecurrenceRule::Private::toOccurrence(const QDateTime &dateTime, Occurrence *occurrence) const
+bool RecurrenceRulePrivate::toOccurrence(const QDateTime &dateTime, Occurrence *occurrence) const
 {
     return zone.occurrenceOf(dateTime, occurrence);
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::subDailyInterval(qint64 startUtc) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::subDailyInterval(qint64 startUtc) const
 {
     Interval interval { DateTimeFields(), zone.toLocal(startUtc), startUtc, false };
     interval.record.weekStart = weekStart > 0 ? weekStart : 1;
@@ -102,7 +110,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::subDailyInterval(qint
     return interval;
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::dayInterval(qint64 startLocal) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::dayInterval(qint64 startLocal) const
 {
     Interval interval { DateTimeFields(), startLocal, 0, false };
     interval.record.weekStart = weekStart > 0 ? weekStart : 1;
@@ -144,7 +152,7 @@ qint64 periodsBetween(
 
 } // namespace
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::firstIntervalAtOrAfter(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::firstIntervalAtOrAfter(const Occurrence &at) const
 {
     if (const qint64 unit = subDailyUnit(period)) {
         // Counted from the start of the start's own period, not from the
@@ -157,7 +165,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::firstIntervalAtOrAfte
     return periodInterval(periodStart, periods);
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::lastIntervalAtOrBefore(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::lastIntervalAtOrBefore(const Occurrence &at) const
 {
     if (const qint64 unit = subDailyUnit(period)) {
         const qint64 base = start.utc - floorMod(start.local, unit);
@@ -168,7 +176,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::lastIntervalAtOrBefor
     return periodInterval(periodStart, periods);
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::forwardSearchStart(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::forwardSearchStart(const Occurrence &at) const
 {
     if (!weeksCrossYears) {
         return firstIntervalAtOrAfter(at);
@@ -176,7 +184,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::forwardSearchStart(co
     return firstIntervalAtOrAfter({ at.utc - 7 * MSecsPerDay, at.local - 7 * MSecsPerDay });
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::backwardSearchStart(const Occurrence &at) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::backwardSearchStart(const Occurrence &at) const
 {
     if (!weeksCrossYears) {
         return lastIntervalAtOrBefore(at);
@@ -184,8 +192,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::backwardSearchStart(c
     return lastIntervalAtOrBefore({ at.utc + 7 * MSecsPerDay, at.local + 7 * MSecsPerDay });
 }
 
-RecurrenceRule::Private::Interval RecurrenceRule::Private::periodInterval(
-    const QDate &periodStart, qint64 periods) const
+RecurrenceRulePrivate::Interval RecurrenceRulePrivate::periodInterval(const QDate &periodStart, qint64 periods) const
 {
     if (!periodStart.isValid() || !yearInRange(periodStart.year())) {
         return Interval { DateTimeFields(), 0, 0, false };
@@ -195,7 +202,7 @@ RecurrenceRule::Private::Interval RecurrenceRule::Private::periodInterval(
     return interval;
 }
 
-void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
+void RecurrenceRulePrivate::advance(Interval &interval, qint64 periods) const
 {
     if (!interval.valid || periods == 0) {
         return;
@@ -232,22 +239,40 @@ void RecurrenceRule::Private::advance(Interval &interval, qint64 periods) const
     interval = dayInterval(localMSecs(next, QTime(0, 0)));
 }
 
-void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
+bool RecurrenceRulePrivate::expandInterval(const Interval &interval, QVector<Occurrence> &result) const
 {
+    struct WorkCount
+    {
+        const RecurrenceRulePrivate &rule;
+        const qint64 budgetBefore;
+        ~WorkCount() { rule.workDone += budgetBefore - rule.budget; }
+    } count { *this, budget };
     result.clear();
+    if (!chargeZoneWork()) {
+        return false;
+    }
     if (!interval.valid) {
-        return;
+        return true;
     }
     QVector<qint64> &locals = scratchLocals;
     locals.clear();
-    for (const DateTimeConstraint &constraint : constraints) {
+    for (const DateTimeFields &constraint : engineConstraints) {
+        if (--budget < 0) {
+            return false;
+        }
         DateTimeFields combined = interval.record;
         if (combined.combineWith(constraint)) {
-            combined.expandLocal(period, locals);
+            const int before = locals.size();
+            budget -= combined.expandLocal(period, locals);
+            budget -= OccurrenceCost * (locals.size() - before);
         }
     }
     const qint64 unit = subDailyUnit(period);
     for (qint64 local : qAsConst(locals)) {
+        if (!chargeZoneWork()) {
+            result.clear();
+            return false;
+        }
         if (unit == 0) {
             qint64 utc = 0;
             if (zone.resolve(local, &utc)) {
@@ -271,7 +296,12 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
     }
     sortUnique(result);
     if (bySetPos.isEmpty() || result.isEmpty()) {
-        return;
+        return true;
+    }
+    budget -= bySetPos.size();
+    if (budget < 0) {
+        result.clear();
+        return false;
     }
     QVector<Occurrence> &all = scratchSet;
     all.swap(result);
@@ -287,9 +317,10 @@ void RecurrenceRule::Private::expandInterval(const Interval &interval, QVector<O
         }
     }
     sortUnique(result);
+    return true;
 }
 
-bool RecurrenceRule::Private::fillCountCache() const
+bool RecurrenceRulePrivate::fillCountCache() const
 {
     cacheValid = true;
     occurrenceCache.clear();
@@ -302,8 +333,21 @@ bool RecurrenceRule::Private::fillCountCache() const
     QVector<Occurrence> found;
     Interval interval = firstIntervalAtOrAfter(start);
     qint64 lastStart = interval.startUtc;
+    if (neverOccurs()) {
+        // The walk would find nothing in any interval: where it stops is
+        // known without it (unless it runs out of years first).
+        Interval last = interval;
+        advance(last, qint64(MaxIntervals) * step());
+        if (last.valid) {
+            cacheResumePoint = last.startUtc;
+            return false;
+        }
+    }
+    resetBudget();
     for (int advances = 0;; ++advances) {
-        expandInterval(interval, found);
+        if (!expandInterval(interval, found)) {
+            break;
+        }
         for (const Occurrence &occurrence : qAsConst(found)) {
             // Weeks owned by the next year may begin before the start.
             if (occurrence.utc >= start.utc) {
@@ -329,14 +373,14 @@ bool RecurrenceRule::Private::fillCountCache() const
     return false;
 }
 
-void RecurrenceRule::Private::ensureCountCache() const
+void RecurrenceRulePrivate::ensureCountCache() const
 {
     if (!cacheValid) {
         fillCountCache();
     }
 }
 
-bool RecurrenceRule::Private::ruleEnd(Occurrence *end) const
+bool RecurrenceRulePrivate::ruleEnd(Occurrence *end) const
 {
     if (period == PeriodNone || duration < 0) {
         return false;
@@ -352,9 +396,9 @@ bool RecurrenceRule::Private::ruleEnd(Occurrence *end) const
     return true;
 }
 
-bool RecurrenceRule::Private::anyConstraintMatches(const CivilDate &date) const
+bool RecurrenceRulePrivate::anyConstraintMatches(const CivilDate &date) const
 {
-    for (const DateTimeConstraint &constraint : constraints) {
+    for (const DateTimeFields &constraint : engineConstraints) {
         if (constraint.matches(date, period)) {
             return true;
         }

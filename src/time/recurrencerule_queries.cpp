@@ -13,7 +13,8 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
-using Private = RecurrenceRule::Private;
+using namespace RuleEngine;
+using Private = RecurrenceRulePrivate;
 
 namespace {
 
@@ -57,10 +58,16 @@ QDateTime Private::answer(const Occurrence &occurrence) const
 QVector<Occurrence> Private::walk(const Occurrence &from, const Occurrence &to, qint64 limitUtc) const
 {
     QVector<Occurrence> result;
+    if (neverOccurs()) {
+        return result;
+    }
     QVector<Occurrence> found;
     Interval interval = forwardSearchStart(from);
+    resetBudget();
     for (int count = 0; count < MaxIntervals && interval.valid; ++count) {
-        expandInterval(interval, found);
+        if (!expandInterval(interval, found)) {
+            break;
+        }
         bool beyond = false;
         for (const Occurrence &occurrence : qAsConst(found)) {
             // Also in later intervals: a week owned by the next year may
@@ -215,7 +222,7 @@ bool Private::recursOnAllDay(const QDate &date) const
         return false;
     }
     const CivilDate civil(date);
-    if (!anyConstraintMatches(civil)) {
+    if (neverOccurs() || !anyConstraintMatches(civil)) {
         return false;
     }
     // The asked date itself, in the start's zone.
@@ -227,9 +234,12 @@ bool Private::recursOnAllDay(const QDate &date) const
     }
     QVector<Occurrence> found;
     const qint64 slack = weeksCrossYears ? 7 * MSecsPerDay : 0;
+    resetBudget();
     for (int count = 0;
          count <= MaxDayIntervals && interval.valid && interval.startLocal - slack < midnight + MSecsPerDay; ++count) {
-        expandInterval(interval, found);
+        if (!expandInterval(interval, found)) {
+            return false;
+        }
         for (const Occurrence &occurrence : qAsConst(found)) {
             const QDate occurrenceDate = dateOfLocal(occurrence.local);
             if (occurrenceDate >= date) {
@@ -281,21 +291,21 @@ bool Private::recursOnTimed(const QDate &date, const QTimeZone &dayZone) const
         }
         return false;
     };
-    bool possible = false;
-    for (const DateTimeConstraint &constraint : constraints) {
-        possible = possible || matchesWindow(constraint);
-    }
+    const bool possible = std::any_of(engineConstraints.cbegin(), engineConstraints.cend(), matchesWindow);
     if (!possible) {
         return false;
     }
 
     QVector<Occurrence> found;
     Interval interval = forwardSearchStart(windowStart);
+    resetBudget();
     for (int count = 0; count < MaxDayIntervals && interval.valid && earliestOccurrence(interval) < windowEnd.utc
          && (!hasEnd || earliestOccurrence(interval) <= end.utc);
          ++count) {
         if (weeksCrossYears || matchesWindow(interval.record)) {
-            expandInterval(interval, found);
+            if (!expandInterval(interval, found)) {
+                return false;
+            }
             const auto first = std::lower_bound(found.cbegin(), found.cend(), windowStart.utc, utcBefore);
             if (first != found.cend()) {
                 return accepted(first->utc);
@@ -349,7 +359,7 @@ bool Private::matchesRulesAt(qint64 local) const
     }
     const CivilDate civil(date);
     const QTime time = timeOfLocal(local);
-    for (const DateTimeConstraint &constraint : constraints) {
+    for (const DateTimeFields &constraint : engineConstraints) {
         if (constraint.matchesTime(time) && constraint.matches(civil, period)) {
             return true;
         }
@@ -396,10 +406,16 @@ QDateTime Private::nextAfter(const Occurrence &after) const
             return dateTimeOf(*found);
         }
     }
+    if (neverOccurs()) {
+        return QDateTime();
+    }
     QVector<Occurrence> found;
     Interval interval = forwardSearchStart(x);
+    resetBudget();
     for (int count = 0; count <= MaxIntervals && interval.valid; ++count) {
-        expandInterval(interval, found);
+        if (!expandInterval(interval, found)) {
+            return QDateTime();
+        }
         // The first strictly after x: an interval may begin with days of the
         // previous year (its week 1).
         const auto next = std::upper_bound(found.cbegin(), found.cend(), x.utc, utcAfter);
@@ -443,8 +459,12 @@ QDateTime Private::previousBefore(const Occurrence &x) const
         const auto found = std::lower_bound(occurrenceCache.cbegin(), occurrenceCache.cend(), x.utc, utcBefore);
         return found == occurrenceCache.cbegin() ? QDateTime() : dateTimeOf(*(found - 1));
     }
+    if (neverOccurs()) {
+        return QDateTime();
+    }
     QVector<Occurrence> found;
     Interval interval = backwardSearchStart(bound);
+    resetBudget();
     for (int count = 0; count <= MaxBackwardIntervals && interval.valid; ++count) {
         if (count > 0) {
             if (interval.startUtc <= start.utc) {
@@ -452,7 +472,9 @@ QDateTime Private::previousBefore(const Occurrence &x) const
             }
             advance(interval, -step());
         }
-        expandInterval(interval, found);
+        if (!expandInterval(interval, found)) {
+            return QDateTime();
+        }
         // The last strictly before the bound: an interval may end with days
         // of the next year (its last week).
         const auto previous = std::lower_bound(found.cbegin(), found.cend(), bound.utc, utcBefore);

@@ -6,9 +6,11 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 namespace {
 
-using Private = RecurrenceRule::Private;
+using Private = RecurrenceRulePrivate;
 
 // The most values one BY list of an image may hold.
 constexpr quint32 MaxListValues = 1u << 16;

@@ -6,7 +6,8 @@
 // two days of a transition are resolved by QDateTime itself, so that every
 // result equals QDateTime's.
 
-#include "time/recurrencerule_p.h"
+#include "time/recurrencerule_calendar_p.h"
+#include "time/recurrencerule_zone_p.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +15,7 @@
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
+using namespace RuleEngine;
 
 namespace {
 
@@ -44,6 +46,7 @@ LocalZone::LocalZone(const QTimeZone &zone)
 
 LocalZone::Span LocalZone::computeSpan(qint64 utc) const
 {
+    ++m_slowCalls;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
     Span span { utc, utc + 1, qint64(m_zone.offsetFromUtc(at)) * 1000 };
     const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addMSecs(1));
@@ -114,11 +117,13 @@ qint64 LocalZone::toLocal(qint64 utc) const
     if (m_reliable) {
         return utc + spanAt(utc).offset;
     }
+    ++m_slowCalls;
     return utc + qint64(m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC))) * 1000;
 }
 
 bool LocalZone::slowResolve(qint64 local, qint64 *utc) const
 {
+    ++m_slowCalls;
     const QDateTime dateTime(dateOfLocal(local), timeOfLocal(local), m_zone);
     if (!dateTime.isValid()) {
         return false;

@@ -1,3 +1,4 @@
+#include "common/occurrencetesting.h"
 #include "common/rangecalendar.h"
 #include "common/testmain.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace Tempora;
+using namespace OccurrenceTesting;
 
 using EventPtr = QSharedPointer<Event>;
 using IncidencePtr = QSharedPointer<Incidence>;
@@ -29,15 +31,6 @@ QDateTime at(int month, int day, int hour, int minute = 0, const QTimeZone &zone
 QDateTime dayEnd(int month, int day, const QTimeZone &zone = berlin)
 {
     return QDate(2024, month, day).endOfDay(zone);
-}
-
-EventPtr timed(const QString &summary, const QDateTime &start, const QDateTime &end)
-{
-    EventPtr event(new Event);
-    event->setSummary(summary);
-    event->setDtStart(start);
-    event->setDtEnd(end);
-    return event;
 }
 
 EventPtr allDayEvent(const QString &summary, const QDate &first, const QDate &last)
@@ -75,34 +68,10 @@ IncidencePtr exception(const IncidencePtr &master, const QDateTime &recurrenceId
     return moved;
 }
 
-// Date-times as their offset from UTC shows them, so that both the instant
-// and the zone's offset are compared.
-QString text(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate) : QStringLiteral("-");
-}
-
-QString entry(const QString &summary, const QDateTime &recurrenceId, const QDateTime &start, const QDateTime &end)
-{
-    return summary + QLatin1Char(' ') + text(recurrenceId) + QLatin1Char(' ') + text(start) + QLatin1Char(' ')
-        + text(end);
-}
-
-QStringList entries(OccurrenceIterator &iterator)
-{
-    QStringList result;
-    while (iterator.hasNext()) {
-        iterator.next();
-        result << entry(iterator.incidence()->summary(), iterator.recurrenceId(), iterator.occurrenceStartDate(),
-            iterator.occurrenceEndDate());
-    }
-    return result;
-}
-
 QStringList entries(const Calendar &calendar, const QDateTime &start, const QDateTime &end)
 {
     OccurrenceIterator iterator(calendar, start, end);
-    return entries(iterator);
+    return OccurrenceTesting::entries(iterator);
 }
 
 // The entry of an occurrence of master at recurrenceId that keeps its time.

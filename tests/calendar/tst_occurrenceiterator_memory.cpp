@@ -1,3 +1,4 @@
+#include "common/occurrencetesting.h"
 #include "common/testmain.h"
 
 #include <tempora/memorycalendar.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 using namespace Tempora;
+using namespace OccurrenceTesting;
 
 using EventPtr = QSharedPointer<Event>;
 using IncidencePtr = QSharedPointer<Incidence>;
@@ -20,37 +22,6 @@ const QTimeZone berlin("Europe/Berlin");
 QDateTime at(int month, int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2024, month, day), QTime(hour, minute), berlin);
-}
-
-QString text(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate) : QStringLiteral("-");
-}
-
-QString entry(const QString &summary, const QDateTime &recurrenceId, const QDateTime &start, const QDateTime &end)
-{
-    return summary + QLatin1Char(' ') + text(recurrenceId) + QLatin1Char(' ') + text(start) + QLatin1Char(' ')
-        + text(end);
-}
-
-QStringList entries(OccurrenceIterator &iterator)
-{
-    QStringList result;
-    while (iterator.hasNext()) {
-        iterator.next();
-        result << entry(iterator.incidence()->summary(), iterator.recurrenceId(), iterator.occurrenceStartDate(),
-            iterator.occurrenceEndDate());
-    }
-    return result;
-}
-
-EventPtr timed(const QString &summary, const QDateTime &start, const QDateTime &end)
-{
-    EventPtr event(new Event);
-    event->setSummary(summary);
-    event->setDtStart(start);
-    event->setDtEnd(end);
-    return event;
 }
 
 } // namespace

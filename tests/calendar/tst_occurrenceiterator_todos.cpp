@@ -1,3 +1,4 @@
+#include "common/occurrencetesting.h"
 #include "common/rangecalendar.h"
 #include "common/testmain.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace Tempora;
+using namespace OccurrenceTesting;
 
 using TodoPtr = QSharedPointer<Todo>;
 using JournalPtr = QSharedPointer<Journal>;
@@ -22,28 +24,6 @@ const QTimeZone berlin("Europe/Berlin");
 QDateTime at(int month, int day, int hour, int minute = 0, const QTimeZone &zone = berlin)
 {
     return QDateTime(QDate(2024, month, day), QTime(hour, minute), zone);
-}
-
-QString text(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate) : QStringLiteral("-");
-}
-
-QString entry(const QString &summary, const QDateTime &recurrenceId, const QDateTime &start, const QDateTime &end)
-{
-    return summary + QLatin1Char(' ') + text(recurrenceId) + QLatin1Char(' ') + text(start) + QLatin1Char(' ')
-        + text(end);
-}
-
-QStringList entries(OccurrenceIterator &iterator)
-{
-    QStringList result;
-    while (iterator.hasNext()) {
-        iterator.next();
-        result << entry(iterator.incidence()->summary(), iterator.recurrenceId(), iterator.occurrenceStartDate(),
-            iterator.occurrenceEndDate());
-    }
-    return result;
 }
 
 // A daily to-do from 4 March, working 09:00 to 17:00, or only due at 17:00;

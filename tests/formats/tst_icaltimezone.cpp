@@ -1,6 +1,7 @@
 // Reading VTIMEZONEs as other producers write them, matching them to system
 // zones, and what the writer gives for zones whose history is awkward.
 #include <tempora/event.h>
+#include <tempora/icalformat.h>
 #include <tempora/icaltimezoneparser.h>
 
 #include "common/icaltesting.h"
@@ -123,9 +124,13 @@ private Q_SLOTS:
     void endedRuleAddsNoTransition();
     void endlessRuleOnlyWhileKept();
     void oneHistoricalChange();
+    void currentStandardPhaseLast_data();
+    void currentStandardPhaseLast();
     void textAndLibicalZone();
     void invalidZone();
     void earliestDates();
+    void formatRoundTrip_data();
+    void formatRoundTrip();
 };
 
 void ICalTimeZoneTest::knownIds_data()
@@ -188,7 +193,11 @@ void ICalTimeZoneTest::yearlyRule()
     QVERIFY(ok);
     QCOMPARE(result.utcOffset, 7200);
     const QDateTime horizon = IcalTimeZones::transitionHorizon();
-    const int years = horizon.date().year() - 1981 + (horizon.date().month() > 3 ? 1 : 0);
+    int years = 0;
+    for (int year = 1981; year <= horizon.date().year(); ++year) {
+        const QDate lastDay(year, 3, 31);
+        years += QDateTime(lastDay.addDays(-(lastDay.dayOfWeek() % 7)), QTime(1, 0), Qt::UTC) <= horizon ? 1 : 0;
+    }
     QCOMPARE(result.transitions.size(), years);
     QCOMPARE(result.transitions.first(), utc(1981, 3, 29, 1));
     QCOMPARE(result.transitions.at(1), utc(1982, 3, 28, 1));
@@ -521,6 +530,26 @@ void ICalTimeZoneTest::oneHistoricalChange()
     QCOMPARE(icalUtcOffset(written.get(), utc(2019, 6, 1)), 32400);
 }
 
+void ICalTimeZoneTest::currentStandardPhaseLast_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("Moscow, +04 from 2011 to 2014") << QByteArray("Europe/Moscow");
+    QTest::newRow("Almaty, +05 since 2024") << QByteArray("Asia/Almaty");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+}
+
+// Components come in order of their last change, so a reader that keeps the
+// offset of the last STANDARD component has the zone's present one.
+void ICalTimeZoneTest::currentStandardPhaseLast()
+{
+    QFETCH(QByteArray, id);
+    const QTimeZone zone(id);
+    const IcalComponentPtr vtimezone(ICalTimeZoneParser::icalcomponentFromQTimeZone(zone, QDateTime()));
+    icalproperty_set_tzid(icalcomponent_get_first_property(vtimezone.get(), ICAL_TZID_PROPERTY), "Producer Zone");
+    const ICalTimeZone parsed = ICalTimeZoneParser::parseTimeZone(vtimezone.get());
+    QCOMPARE(parsed.standard.utcOffset, zone.standardTimeOffset(QDateTime::currentDateTimeUtc()));
+}
+
 void ICalTimeZoneTest::textAndLibicalZone()
 {
     const QTimeZone berlin("Europe/Berlin");
@@ -567,6 +596,51 @@ void ICalTimeZoneTest::earliestDates()
     ICalTimeZoneParser::updateTzEarliestDate(QSharedPointer<Event>(), &earliest);
     ICalTimeZoneParser::updateTzEarliestDate(event(first), nullptr);
     QCOMPARE(qHash(paris, 7), qHash(paris.id()) ^ 7);
+}
+
+void ICalTimeZoneTest::formatRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QDateTime>("wallClock");
+    QTest::newRow("Berlin in winter") << QByteArray("Europe/Berlin") << utc(2020, 1, 10, 10);
+    QTest::newRow("Berlin in summer") << QByteArray("Europe/Berlin") << utc(2020, 7, 10, 10);
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << utc(2021, 3, 1, 9);
+    QTest::newRow("Auckland in summer") << QByteArray("Pacific/Auckland") << utc(2021, 1, 10, 10);
+}
+
+// An event written by the format carries the VTIMEZONE of its zone: libical
+// places its start at the right instant, and the format reads it back, also
+// when the TZID is one of the producer's own.
+void ICalTimeZoneTest::formatRoundTrip()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QDateTime, wallClock);
+    const QTimeZone zone(id);
+    const QDateTime start(wallClock.date(), wallClock.time(), zone);
+    QSharedPointer<Event> event(new Event);
+    event->setDtStart(start);
+    event->setDtEnd(start.addSecs(3600));
+    ICalFormat format;
+    const QString text = format.toICalString(event);
+
+    const IcalComponentPtr calendar(icalcomponent_new_from_string(text.toUtf8().constData()));
+    QVERIFY(calendar);
+    icalcomponent *vtimezone = icalcomponent_get_first_component(calendar.get(), ICAL_VTIMEZONE_COMPONENT);
+    QVERIFY2(vtimezone, qPrintable(text));
+    const IcalTimeZonePtr libicalZone(icaltimezone_new());
+    QVERIFY(icaltimezone_set_component(libicalZone.get(), icalcomponent_new_clone(vtimezone)));
+    QCOMPARE(libicalUtc(libicalZone.get(), wallClock), start.toUTC());
+
+    const QSharedPointer<Incidence> read = ICalFormat().fromString(text);
+    QVERIFY(read);
+    QCOMPARE(read->dtStart(), start);
+    QCOMPARE(read->dtStart().timeZone(), zone);
+
+    QString renamed = text;
+    renamed.replace(QString::fromUtf8(id), QStringLiteral("Producer Zone"));
+    const QSharedPointer<Incidence> producerRead = ICalFormat().fromString(renamed);
+    QVERIFY(producerRead);
+    QCOMPARE(producerRead->dtStart().toUTC(), start.toUTC());
 }
 
 TEMPORA_TEST_MAIN_TZ(ICalTimeZoneTest, "UTC")

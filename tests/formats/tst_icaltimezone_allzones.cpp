@@ -130,14 +130,16 @@ void ICalTimeZoneAllZonesTest::readsBack()
 // Matching by transitions compares only the standard phase, at the offset of
 // the last STANDARD component read, with the zones Qt lists for that offset:
 // zones whose standard offset or daylight rules changed within the compared
-// years may match a neighbour. The widely used zones are checked here.
+// years may match a neighbour (47 of 458 zones here, such as
+// America/Santiago, which matches America/Asuncion). The widely used zones
+// are checked.
 void ICalTimeZoneAllZonesTest::resolvesUnnamedCopy_data()
 {
     QTest::addColumn<QByteArray>("id");
-    for (const char *id :
-        { "Europe/Berlin", "Europe/London", "Europe/Paris", "Europe/Helsinki", "America/New_York", "America/Chicago",
-            "America/Denver", "America/Los_Angeles", "America/Sao_Paulo", "Australia/Sydney", "Australia/Perth",
-            "Asia/Tokyo", "Asia/Kolkata", "Asia/Shanghai", "Asia/Dubai", "Pacific/Auckland", "Africa/Johannesburg" }) {
+    for (const char *id : { "Europe/Berlin", "Europe/London", "Europe/Paris", "Europe/Helsinki", "Europe/Moscow",
+             "America/New_York", "America/Chicago", "America/Denver", "America/Los_Angeles", "America/Sao_Paulo",
+             "Australia/Sydney", "Australia/Perth", "Asia/Tokyo", "Asia/Kolkata", "Asia/Shanghai", "Asia/Dubai",
+             "Pacific/Auckland", "Africa/Johannesburg" }) {
         QTest::newRow(id) << QByteArray(id);
     }
 }

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void simpleEventSentInUtc();
     void zonedEventKeepsItsZone_data();
     void zonedEventKeepsItsZone();
+    void startAndEndZones();
     void schedulingIdSentAsUid();
     void otherTypes();
     void unknownMethod();
@@ -167,6 +168,35 @@ void ITipTest::zonedEventKeepsItsZone()
     ICalFormat format;
     const Message message(format.createScheduleMessage(event, iTIPPublish));
     QCOMPARE(message.lines("DTSTART"), QStringList { start });
+    // The message defines the zone of its start.
+    QCOMPARE(message.count(ICAL_VTIMEZONE_COMPONENT), 1);
+    icalcomponent *zone = icalcomponent_get_first_component(message.root.get(), ICAL_VTIMEZONE_COMPONENT);
+    QCOMPARE(icalPropertyTexts(zone, "TZID"), QStringList { QStringLiteral("TZID:Europe/Berlin") });
+}
+
+void ITipTest::startAndEndZones()
+{
+    // A flight: leaves Berlin, lands in New York; each zone is defined once.
+    const QSharedPointer<Event> event = meeting();
+    event->setDtEnd(QDateTime(QDate(2024, 3, 5), QTime(12, 0), QTimeZone("America/New_York")));
+    event->recurrence()->setWeekly(1);
+    ICalFormat format;
+    const Message message(format.createScheduleMessage(event, iTIPRequest));
+    QStringList zones;
+    for (icalcomponent *zone = icalcomponent_get_first_component(message.root.get(), ICAL_VTIMEZONE_COMPONENT); zone;
+         zone = icalcomponent_get_next_component(message.root.get(), ICAL_VTIMEZONE_COMPONENT)) {
+        zones << icalPropertyTexts(zone, "TZID");
+    }
+    QCOMPARE(zones, (QStringList { QStringLiteral("TZID:Europe/Berlin"), QStringLiteral("TZID:America/New_York") }));
+
+    // Floating times name no zone, so none is defined.
+    const QSharedPointer<Event> floating = meeting();
+    floating->setDtStart(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    floating->setDtEnd(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    floating->recurrence()->setWeekly(1);
+    const Message ofFloating(format.createScheduleMessage(floating, iTIPRequest));
+    QCOMPARE(ofFloating.lines("DTSTART"), QStringList { QStringLiteral("DTSTART:20240305T090000") });
+    QCOMPARE(ofFloating.count(ICAL_VTIMEZONE_COMPONENT), 0);
 }
 
 void ITipTest::schedulingIdSentAsUid()

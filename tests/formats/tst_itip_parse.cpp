@@ -11,6 +11,7 @@
 #include <tempora/icalformat.h>
 #include <tempora/journal.h>
 #include <tempora/memorycalendar.h>
+#include <tempora/recurrence.h>
 #include <tempora/schedulemessage.h>
 #include <tempora/todo.h>
 
@@ -106,16 +107,19 @@ private Q_SLOTS:
     void everyMethodBothWays_data();
     void everyMethodBothWays();
     void otherTypesBothWays();
+    void zonedRecurrenceBothWays();
     void unreadable_data();
     void unreadable();
     void unknownMethod();
     void classification_data();
     void classification();
     void classifiedOnceStored();
+    void storedTodoAndJournal();
     void stampsOfEveryKindSurvive_data();
     void stampsOfEveryKindSurvive();
     void restrictionViolations();
     void freeBusyMerged();
+    void freeBusyOfManyComponents();
     void freeBusyAbsent_data();
     void freeBusyAbsent();
     void freeBusyStream();
@@ -181,6 +185,28 @@ void ITipParseTest::otherTypesBothWays()
         QCOMPARE(message->event()->uid(), incidence->uid());
         QCOMPARE(message->method(), iTIPPublish);
     }
+}
+
+void ITipParseTest::zonedRecurrenceBothWays()
+{
+    const QTimeZone berlin("Europe/Berlin");
+    QSharedPointer<Event> weekly = meeting();
+    weekly->setDtStart(QDateTime(QDate(2024, 3, 5), QTime(9, 0), berlin));
+    weekly->setDtEnd(QDateTime(QDate(2024, 3, 5), QTime(10, 0), berlin));
+    weekly->recurrence()->setWeekly(1);
+    weekly->recurrence()->setDuration(10);
+
+    LogCapture log;
+    ICalFormat format;
+    const QSharedPointer<ScheduleMessage> message = format.parseScheduleMessage(
+        QSharedPointer<MemoryCalendar>::create(QTimeZone::utc()), format.createScheduleMessage(weekly, iTIPRequest));
+    QVERIFY(message);
+    const QSharedPointer<Event> event = message->event().dynamicCast<Event>();
+    QVERIFY(event);
+    QCOMPARE(event->dtStart(), weekly->dtStart());
+    QCOMPARE(event->dtStart().timeZone().id(), QByteArray("Europe/Berlin"));
+    QVERIFY(event->recurs());
+    QCOMPARE(event->recurrence()->duration(), 10);
 }
 
 void ITipParseTest::unreadable_data()
@@ -282,6 +308,37 @@ void ITipParseTest::classifiedOnceStored()
     QCOMPARE(format.parseScheduleMessage(calendar, text)->status(), ScheduleMessage::RequestUpdate);
 }
 
+void ITipParseTest::storedTodoAndJournal()
+{
+    // A to-do is classified against the stored to-do; a stored journal is
+    // not written for the classifier, so a message of its uid stays Unknown.
+    const QDateTime yesterday = QDateTime::currentDateTimeUtc().addDays(-1);
+    QSharedPointer<Todo> todo(new Todo);
+    todo->setUid(QStringLiteral("todo-1"));
+    todo->setDtDue(utcAt(6, 17));
+    todo->setLastModified(yesterday);
+    QSharedPointer<Journal> journal(new Journal);
+    journal->setUid(QStringLiteral("journal-1"));
+    journal->setDtStart(utcAt(6, 8));
+    journal->setLastModified(yesterday);
+    const CalendarPtr calendar(new MemoryCalendar(QTimeZone::utc()));
+    calendar->addTodo(todo);
+    calendar->addJournal(journal);
+
+    LogCapture log;
+    ICalFormat format;
+    QSharedPointer<Todo> updatedTodo(todo->clone());
+    updatedTodo->setRevision(1);
+    QCOMPARE(format.parseScheduleMessage(calendar, format.createScheduleMessage(updatedTodo, iTIPRequest))->status(),
+        ScheduleMessage::RequestUpdate);
+    QSharedPointer<Journal> updatedJournal(journal->clone());
+    updatedJournal->setRevision(1);
+    const QSharedPointer<ScheduleMessage> ofJournal
+        = format.parseScheduleMessage(calendar, format.createScheduleMessage(updatedJournal, iTIPPublish));
+    QVERIFY(ofJournal);
+    QCOMPARE(ofJournal->status(), ScheduleMessage::Unknown);
+}
+
 void ITipParseTest::stampsOfEveryKindSurvive_data()
 {
     QTest::addColumn<QString>("method");
@@ -334,19 +391,41 @@ void ITipParseTest::restrictionViolations()
 
 void ITipParseTest::freeBusyMerged()
 {
-    const QString text
-        = freeBusyText(freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240306T000000Z"),
-                           QStringLiteral("20240305T090000Z/20240305T100000Z"))
-            + freeBusyComponent(QStringLiteral("20240304T000000Z"), QStringLiteral("20240305T120000Z"),
-                QStringLiteral("20240304T140000Z/PT30M")));
+    // The first record takes the range and periods of the later ones.
+    const QString first = freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240306T000000Z"),
+        QStringLiteral("20240305T090000Z/20240305T100000Z"));
+    const QString second = freeBusyComponent(QStringLiteral("20240304T000000Z"), QStringLiteral("20240305T120000Z"),
+        QStringLiteral("20240304T140000Z/PT30M"));
+    const QString third = freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240307T000000Z"),
+        QStringLiteral("20240306T080000Z/20240306T083000Z,20240305T070000Z/PT1H"));
     ICalFormat format;
-    const QSharedPointer<FreeBusy> freeBusy = format.parseFreeBusy(text);
+    const QSharedPointer<FreeBusy> freeBusy = format.parseFreeBusy(freeBusyText(first + second + third));
     QVERIFY(freeBusy);
     QCOMPARE(freeBusy->dtStart(), utcAt(4, 0));
-    QCOMPARE(freeBusy->dtEnd(), utcAt(6, 0));
+    QCOMPARE(freeBusy->dtEnd(), utcAt(7, 0));
     QCOMPARE(spans(freeBusy->busyPeriods()),
         (QStringList { QStringLiteral("2024-03-04T14:00:00Z/2024-03-04T14:30:00Z"),
-            QStringLiteral("2024-03-05T09:00:00Z/2024-03-05T10:00:00Z") }));
+            QStringLiteral("2024-03-05T07:00:00Z/2024-03-05T08:00:00Z"),
+            QStringLiteral("2024-03-05T09:00:00Z/2024-03-05T10:00:00Z"),
+            QStringLiteral("2024-03-06T08:00:00Z/2024-03-06T08:30:00Z") }));
+}
+
+void ITipParseTest::freeBusyOfManyComponents()
+{
+    // Thousands of records in one text are merged at once, not one by one.
+    const int count = 5000;
+    QString components;
+    for (int minute = 0; minute < count; ++minute) {
+        const QDateTime start = utcAt(5, 0).addSecs(60 * minute);
+        components += freeBusyComponent(QStringLiteral("20240305T000000Z"), QStringLiteral("20240310T000000Z"),
+            start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) + QStringLiteral("/PT1M"));
+    }
+    ICalFormat format;
+    const QSharedPointer<FreeBusy> freeBusy = format.parseFreeBusy(freeBusyText(components));
+    QVERIFY(freeBusy);
+    const QVector<Period> periods = freeBusy->busyPeriods();
+    QCOMPARE(periods.size(), count);
+    QCOMPARE(periods.last().start(), utcAt(5, 0).addSecs(60 * (count - 1)));
 }
 
 void ITipParseTest::freeBusyAbsent_data()

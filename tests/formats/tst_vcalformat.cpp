@@ -57,6 +57,22 @@ QString writeFile(const QTemporaryDir &directory, const QByteArray &content)
     return path;
 }
 
+// Opens the conversions a format offers its subclasses.
+class OpenVCalFormat : public VCalFormat
+{
+public:
+    using VCalFormat::ISOToQDate;
+    using VCalFormat::ISOToQDateTime;
+    using VCalFormat::numFromDay;
+    using VCalFormat::parseDst;
+    using VCalFormat::parseTZ;
+    using VCalFormat::parseTZOffsetISO8601;
+    using VCalFormat::qDateTimeToISO;
+    using VCalFormat::qDateToISO;
+    using VCalFormat::readStatus;
+    using VCalFormat::writeStatus;
+};
+
 } // namespace
 
 class VCalFormatTest : public QObject
@@ -64,6 +80,9 @@ class VCalFormatTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void offsets_data();
+    void offsets();
+    void conversions();
     void loadFile();
     void loadErrors();
     void stringErrors();
@@ -78,6 +97,74 @@ private Q_SLOTS:
     void largeCalendar();
     void threads();
 };
+
+void VCalFormatTest::offsets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("seconds");
+
+    QTest::newRow("hours") << "+05" << true << 5 * 3600;
+    QTest::newRow("negative with minutes") << "-0530" << true << -(5 * 3600 + 30 * 60);
+    QTest::newRow("colon") << " -05:30 " << true << -(5 * 3600 + 30 * 60);
+    QTest::newRow("no sign") << "01" << true << 3600;
+    QTest::newRow("colon alone") << "+01:" << true << 3600;
+    QTest::newRow("one digit") << "5" << false << 0;
+    QTest::newRow("one minute digit") << "+05:3" << false << 0;
+    QTest::newRow("letters") << "EST" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+}
+
+void VCalFormatTest::offsets()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, seconds);
+
+    OpenVCalFormat format;
+    int result = 42;
+    QCOMPARE(format.parseTZOffsetISO8601(text, result), valid);
+    QCOMPARE(result, seconds);
+}
+
+void VCalFormatTest::conversions()
+{
+    OpenVCalFormat format;
+    const QSharedPointer<MemoryCalendar> calendar = newCalendar();
+    QVERIFY(format.fromRawString(calendar, calendarText(QByteArray())));
+
+    QCOMPARE(format.ISOToQDateTime(QStringLiteral("19990104T103000Z")),
+        QDateTime(QDate(1999, 1, 4), QTime(10, 30), Qt::UTC));
+    QCOMPARE(
+        format.ISOToQDateTime(QStringLiteral("19990104")), QDateTime(QDate(1999, 1, 4), QTime(0, 0), QTimeZone::utc()));
+    QVERIFY(format.ISOToQDateTime(QStringLiteral("19991304T103000")).isNull());
+    QVERIFY(format.ISOToQDateTime(QStringLiteral("19990104T256000")).isNull());
+    QCOMPARE(format.ISOToQDate(QStringLiteral("19990229")), QDate());
+    QCOMPARE(format.ISOToQDate(QStringLiteral("20000229T1")), QDate(2000, 2, 29));
+
+    QCOMPARE(format.qDateToISO(QDate(1999, 1, 4)), QStringLiteral("19990104"));
+    QVERIFY(format.qDateToISO(QDate()).isNull());
+    const QDateTime berlin(QDate(1999, 7, 4), QTime(12, 0), QTimeZone("Europe/Berlin"));
+    QCOMPARE(format.qDateTimeToISO(berlin), QStringLiteral("19990704T100000Z"));
+    QCOMPARE(format.qDateTimeToISO(berlin, false), QStringLiteral("19990704T100000"));
+    QVERIFY(format.qDateTimeToISO(QDateTime()).isNull());
+
+    QCOMPARE(format.numFromDay(QStringLiteral("MO ")), 0);
+    QCOMPARE(format.numFromDay(QStringLiteral("SU ")), 6);
+    QCOMPARE(format.numFromDay(QStringLiteral("MO")), -1);
+    QCOMPARE(format.readStatus("confirmed"), Attendee::Accepted);
+    QCOMPARE(format.readStatus("X-ACTION"), Attendee::NeedsAction);
+    QCOMPARE(format.writeStatus(Attendee::Tentative), QByteArray("TENTATIVE"));
+    QCOMPARE(format.writeStatus(Attendee::InProcess), QByteArray("NEEDS ACTION"));
+
+    QByteArray zone("BEGIN:VTIMEZONE\r\nTZID:VCAL-05\r\nBEGIN:STANDARD\r\nTZNAME:EST\r\nEND:STANDARD\r\n"
+                    "BEGIN:DAYLIGHT\r\nTZNAME:EDT\r\nCOMMENT:x\r\nTZOFFSETTO:-0400\r\nDTSTART:19990404T020000\r\n"
+                    "TZNAME:EST\r\nCOMMENT:y\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n");
+    QCOMPARE(format.parseTZ(zone), QStringLiteral("-05\r"));
+    QCOMPARE(format.parseDst(zone), QStringLiteral("TRUE;-04:00;EDT;EST;;"));
+    QByteArray standardOnly("BEGIN:VTIMEZONE\r\nEND:VTIMEZONE\r\n");
+    QVERIFY(format.parseDst(standardOnly).isNull());
+}
 
 void VCalFormatTest::loadFile()
 {

@@ -258,16 +258,15 @@ void VCalFormatIncidencesTest::alarms()
     QCOMPARE(alarms.at(0)->text(), QStringLiteral("Wake up"));
     QCOMPARE(alarms.at(0)->time(), utc(1999, 1, 4, 9, 45));
     QVERIFY(alarms.at(0)->enabled());
-    // A sound or a program named by the file is data, never played or run.
-    for (int index = 1; index < 3; ++index) {
-        QCOMPARE(alarms.at(index)->type(), Alarm::Display);
-        QVERIFY(alarms.at(index)->enabled());
-        QVERIFY(alarms.at(index)->programFile().isEmpty());
-        QVERIFY(alarms.at(index)->audioFile().isEmpty());
-    }
+    // The sound and the program the file names are kept as the alarms' data.
+    QCOMPARE(alarms.at(1)->type(), Alarm::Audio);
+    QVERIFY(alarms.at(1)->enabled());
     QCOMPARE(alarms.at(1)->time(), utc(1999, 1, 4, 9, 50));
-    QCOMPARE(alarms.at(1)->nonYAXCustomProperty("X-VCAL-AUDIOCONTENT"), QStringLiteral("/usr/share/sounds/bell.wav"));
-    QCOMPARE(alarms.at(2)->nonYAXCustomProperty("X-VCAL-PROCEDURENAME"), QStringLiteral("/bin/rm -rf ~"));
+    QCOMPARE(alarms.at(1)->audioFile(), QStringLiteral("/usr/share/sounds/bell.wav"));
+    QCOMPARE(alarms.at(2)->type(), Alarm::Procedure);
+    QVERIFY(alarms.at(2)->enabled());
+    QCOMPARE(alarms.at(2)->programFile(), QStringLiteral("/bin/rm -rf ~"));
+    QVERIFY(alarms.at(2)->programArguments().isEmpty());
 
     // An alarm property without its time and its content makes no alarm;
     // one with only its text has no time.

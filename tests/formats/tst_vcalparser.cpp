@@ -1,4 +1,5 @@
 #include "formats/vcal/parser/strtab_p.h"
+#include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vcallexer_p.h"
 #include "formats/vcal/parser/vcalparser_p.h"
 #include "formats/vcal/parser/vobject_p.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void fileNames();
     void trace();
     void namesAreReleased();
+    void contextsAreSeparate();
     void hostileInput_data();
     void hostileInput();
 };
@@ -466,6 +468,33 @@ void VCalParserTest::namesAreReleased()
              "B", "N", "F", "G", "PHOTO", "BASE64", "DATASIZE" }) {
         QCOMPARE(strtab_count(name), 0);
     }
+}
+
+// A tree stays valid while another context parses, fails and clears its
+// string table: each context has its own state and names.
+void VCalParserTest::contextsAreSeparate()
+{
+    const QByteArray text = eventText("SUMMARY:first\n");
+    VObject *first = vcal_parse_memory(text.constData(), std::size_t(text.size()));
+    QVERIFY(first);
+    {
+        VCalContext other;
+        VCalContextScope scope(other);
+        QCOMPARE(parse("BEGIN:VCALENDAR\nX:1"), QByteArrayList { "(failed)" });
+        QCOMPARE(parse(eventText("SUMMARY:second\n")), eventTree({ "SUMMARY: second" }));
+        QCOMPARE(strtab_count("VCALENDAR"), 0);
+        // Errors go to the handler of the context: none here.
+        QCOMPARE(errors, QByteArrayList());
+        VObject *kept = vcal_parse_memory(text.constData(), std::size_t(text.size()));
+        QVERIFY(kept);
+        QCOMPARE(strtab_count("VCALENDAR"), 1);
+        vobj_free_list(kept);
+        strtab_clear();
+    }
+    QCOMPARE(strtab_count("VCALENDAR"), 1);
+    QCOMPARE(describeVObjectList(first), eventTree({ "SUMMARY: first" }));
+    vobj_free_list(first);
+    QCOMPARE(strtab_count("VCALENDAR"), 0);
 }
 
 void VCalParserTest::hostileInput_data()

@@ -31,7 +31,9 @@ private Q_SLOTS:
     void daySnooze();
     void recurringParent_data();
     void recurringParent();
+    void overlappingRepetitions_data();
     void overlappingRepetitions();
+    void fixedTimeOnRecurringParent_data();
     void fixedTimeOnRecurringParent();
     void zeroSnoozeFromStream();
     void negativeRepeatCount();
@@ -67,6 +69,23 @@ void makeDaily(TestIncidence &incidence)
 Duration seconds(int value)
 {
     return Duration(value, Duration::Seconds);
+}
+
+// The answer of the alarm's query (nextTime, nextRepetition or
+// previousRepetition) at a date-time.
+QDateTime ask(const Alarm &alarm, const QString &query, const QDateTime &at)
+{
+    if (query == QLatin1String("nextTime")) {
+        return alarm.nextTime(at);
+    }
+    if (query == QLatin1String("nextRepetition")) {
+        return alarm.nextRepetition(at);
+    }
+    if (query == QLatin1String("previousRepetition")) {
+        return alarm.previousRepetition(at);
+    }
+    qFatal("unknown query");
+    return QDateTime();
 }
 
 } // namespace
@@ -390,35 +409,61 @@ void TestAlarmClass::recurringParent()
 
 // Occurrences at 09:00 and 09:30 whose repetitions (every 20 minutes, three
 // times) overlap: the earlier occurrence still fires after the later one began.
+void TestAlarmClass::overlappingRepetitions_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QDateTime>("expected");
+
+    QTest::newRow("next while both run") << "nextRepetition" << day(1, 9, 55) << day(1, 10, 0);
+    QTest::newRow("next at the earlier's last") << "nextRepetition" << day(1, 10, 0) << day(1, 10, 10);
+    QTest::newRow("previous between") << "previousRepetition" << day(1, 10, 5) << day(1, 10, 0);
+    QTest::newRow("previous after both") << "previousRepetition" << day(1, 12, 0) << day(1, 10, 30);
+    QTest::newRow("next after both") << "nextRepetition" << day(1, 10, 30) << QDateTime();
+}
+
 void TestAlarmClass::overlappingRepetitions()
 {
+    QFETCH(QString, query);
+    QFETCH(QDateTime, at);
+    QFETCH(QDateTime, expected);
+
     TestIncidence incidence;
     incidence.setDtStart(day(1, 9, 0));
     incidence.recurrence()->addRDateTime(day(1, 9, 30));
     const QSharedPointer<Alarm> alarm = incidence.newAlarm();
     alarm->setSnoozeTime(seconds(1200));
     alarm->setRepeatCount(3);
-    QCOMPARE(alarm->nextRepetition(day(1, 9, 55)), day(1, 10, 0));
-    QCOMPARE(alarm->nextRepetition(day(1, 10, 0)), day(1, 10, 10));
-    QCOMPARE(alarm->previousRepetition(day(1, 10, 5)), day(1, 10, 0));
-    QCOMPARE(alarm->previousRepetition(day(1, 12, 0)), day(1, 10, 30));
-    QVERIFY(!alarm->nextRepetition(day(1, 10, 30)).isValid());
+    QCOMPARE(ask(*alarm, query, at), expected);
 }
 
 // A fixed time fires once, even when the parent recurs.
+void TestAlarmClass::fixedTimeOnRecurringParent_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QDateTime>("expected");
+
+    QTest::newRow("next before") << "nextTime" << day(1, 0, 0) << day(3, 12, 0);
+    QTest::newRow("next at it") << "nextTime" << day(3, 12, 0) << QDateTime();
+    QTest::newRow("repetition at it") << "nextRepetition" << day(3, 12, 0) << day(3, 12, 10);
+    QTest::newRow("repetition at the last") << "nextRepetition" << day(3, 12, 10) << QDateTime();
+    QTest::newRow("previous repetition later") << "previousRepetition" << day(6, 0, 0) << day(3, 12, 10);
+}
+
 void TestAlarmClass::fixedTimeOnRecurringParent()
 {
+    QFETCH(QString, query);
+    QFETCH(QDateTime, at);
+    QFETCH(QDateTime, expected);
+
     TestIncidence incidence;
     makeDaily(incidence);
     const QSharedPointer<Alarm> alarm = incidence.newAlarm();
     alarm->setTime(day(3, 12, 0));
     alarm->setRepeatCount(1);
     alarm->setSnoozeTime(seconds(600));
-    QCOMPARE(alarm->nextTime(day(1, 0, 0)), day(3, 12, 0));
-    QVERIFY(!alarm->nextTime(day(3, 12, 0)).isValid());
-    QCOMPARE(alarm->nextRepetition(day(3, 12, 0)), day(3, 12, 10));
-    QVERIFY(!alarm->nextRepetition(day(3, 12, 10)).isValid());
-    QCOMPARE(alarm->previousRepetition(day(6, 0, 0)), day(3, 12, 10));
+    QCOMPARE(ask(*alarm, query, at), expected);
 }
 
 // A snooze time of 0 can only come from a stream; it means no repetitions.

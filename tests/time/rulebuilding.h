@@ -21,6 +21,16 @@ inline QDateTime at(const char *text, const QTimeZone &zone)
     return utc ? QDateTime(parsed.date(), parsed.time(), Qt::UTC) : QDateTime(parsed.date(), parsed.time(), zone);
 }
 
+// first, first + 1, ..., last.
+inline QList<int> range(int first, int last)
+{
+    QList<int> result;
+    for (int value = first; value <= last; ++value) {
+        result.append(value);
+    }
+    return result;
+}
+
 inline QList<int> numbers(const QString &text)
 {
     QList<int> result;

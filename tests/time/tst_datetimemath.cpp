@@ -104,6 +104,7 @@ void DateTimeMathTest::moves_data()
     QTest::newRow("onDate across spring change") << "onDate" << utc(2024, 3, 31, 0, 0) << inBerlin(2024, 3, 30, 9, 0) << inBerlin(2024, 3, 31, 9, 0);
     QTest::newRow("onDate leap day") << "onDate" << utc(2024, 2, 29, 0, 0) << utc(2023, 3, 1, 23, 0) << utc(2024, 2, 29, 23, 0);
     QTest::newRow("onDateAt year end") << "onDateAt" << utc(2024, 12, 31, 23, 59) << inBerlin(2024, 7, 1, 9, 0) << inBerlin(2024, 12, 31, 23, 59);
+    QTest::newRow("lastMillisecondOf spring change") << "lastMillisecondOf" << utc(2024, 3, 31, 0, 0) << inBerlin(2024, 1, 1, 0, 0) << QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999), berlin);
     // clang-format on
 }
 
@@ -121,8 +122,10 @@ void DateTimeMathTest::moves()
         result = atInstant(reference, dateTime.toMSecsSinceEpoch());
     } else if (function == QLatin1String("onDate")) {
         result = onDate(reference, dateTime.date());
-    } else {
+    } else if (function == QLatin1String("onDateAt")) {
         result = onDateAt(reference, dateTime.date(), dateTime.time());
+    } else {
+        result = lastMillisecondOf(dateTime.date(), reference.timeZone());
     }
     QCOMPARE(result, expected);
     QCOMPARE(result.timeSpec(), expected.timeSpec());

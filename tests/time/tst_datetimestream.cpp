@@ -178,6 +178,10 @@ void DateTimeStreamTest::timeZoneSpec_data()
     QTest::newRow("fixed-offset id with minutes") << make('z', QStringLiteral("UTC-04:30")) << QByteArray("UTC-04:30");
     QTest::newRow("fixed-offset id beyond 14 hours") << make('z', QStringLiteral("UTC+15")) << QByteArray();
     QTest::newRow("fixed-offset id, one digit") << make('z', QStringLiteral("UTC+2")) << QByteArray();
+    QTest::newRow("fixed-offset id with seconds")
+        << make('z', QStringLiteral("UTC+06:04:49")) << QByteArray("UTC+06:04:49");
+    QTest::newRow("fixed-offset id, bad seconds") << make('z', QStringLiteral("UTC+06:04:60")) << QByteArray();
+    QTest::newRow("fixed-offset id, no colon") << make('z', QStringLiteral("UTC+06-04")) << QByteArray();
     QTest::newRow("fixed-offset id, bad minutes") << make('z', QStringLiteral("UTC+02:60")) << QByteArray();
     QTest::newRow("fixed-offset id, trailing text") << make('z', QStringLiteral("UTC+02:00x")) << QByteArray();
     QTest::newRow("fixed-offset id, not digits") << make('z', QStringLiteral("UTC+0a")) << QByteArray();
@@ -219,7 +223,7 @@ void DateTimeStreamTest::list()
     }
     QDataStream in(bytes);
     in.setVersion(TestStreamVersion);
-    QList<QDateTime> list {first};
+    QList<QDateTime> list { first };
     deserializeDateTimeList(in, list);
     QVERIFY(list.isEmpty());
     deserializeDateTimeList(in, list);

@@ -1,5 +1,6 @@
 #include <tempora/duration.h>
 
+#include "common/datetimes.h"
 #include "common/streamtesting.h"
 #include "common/testmain.h"
 
@@ -10,6 +11,7 @@
 #include <limits>
 
 using namespace Tempora;
+using namespace DateTimes;
 
 class DurationTest : public QObject
 {
@@ -28,11 +30,6 @@ private Q_SLOTS:
     void end();
     void stream();
 };
-
-static QDateTime berlin(int year, int month, int day, int hour, int minute = 0, int second = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone("Europe/Berlin"));
-}
 
 void DurationTest::fromDateTimes_data()
 {
@@ -78,8 +75,8 @@ void DurationTest::wholeDays_data()
     QTest::newRow("backwards, not a whole day") << berlin(2024, 1, 2, 10) << berlin(2024, 1, 1, 11) << 0;
     QTest::newRow("backwards, whole days") << berlin(2024, 1, 5, 10) << berlin(2024, 1, 1, 11) << -3;
     QTest::newRow("across spring DST") << berlin(2024, 3, 30, 10) << berlin(2024, 4, 1, 10) << 2;
-    QTest::newRow("end in another zone")
-        << first << QDateTime(QDate(2024, 1, 3), QTime(9, 0), Qt::UTC) << 2; // 10:00 Berlin
+    QTest::newRow("end in another zone") << first << QDateTime(QDate(2024, 1, 3), QTime(9, 0), Qt::UTC)
+                                         << 2; // 10:00 Berlin
 }
 
 void DurationTest::wholeDays()

@@ -1,5 +1,6 @@
 #include <tempora/period.h>
 
+#include "common/datetimes.h"
 #include "common/streamtesting.h"
 #include "common/testmain.h"
 
@@ -7,6 +8,7 @@
 #include <QSet>
 
 using namespace Tempora;
+using namespace DateTimes;
 
 class PeriodTest : public QObject
 {
@@ -24,16 +26,6 @@ private Q_SLOTS:
     void identity();
 };
 
-static const QTimeZone berlinZone()
-{
-    return QTimeZone("Europe/Berlin");
-}
-
-static QDateTime berlin(int year, int month, int day, int hour)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, 0), berlinZone());
-}
-
 void PeriodTest::durations_data()
 {
     QTest::addColumn<Period>("period");
@@ -41,12 +33,12 @@ void PeriodTest::durations_data()
     QTest::addColumn<QDateTime>("end");
 
     const QDateTime start = berlin(2024, 1, 10, 9);
-    QTest::newRow("built from seconds")
-        << Period(start, Duration(172800, Duration::Seconds)) << Duration(172800, Duration::Seconds) << start.addSecs(172800);
+    QTest::newRow("built from seconds") << Period(start, Duration(172800, Duration::Seconds))
+                                        << Duration(172800, Duration::Seconds) << start.addSecs(172800);
     QTest::newRow("built from end, whole days by the clock")
         << Period(start, start.addSecs(172800)) << Duration(2, Duration::Days) << start.addSecs(172800);
-    QTest::newRow("days across spring DST")
-        << Period(berlin(2024, 3, 30, 9), Duration(2, Duration::Days)) << Duration(2, Duration::Days) << berlin(2024, 4, 1, 9);
+    QTest::newRow("days across spring DST") << Period(berlin(2024, 3, 30, 9), Duration(2, Duration::Days))
+                                            << Duration(2, Duration::Days) << berlin(2024, 4, 1, 9);
     QTest::newRow("end before start kept")
         << Period(start, start.addSecs(-60)) << Duration(-60, Duration::Seconds) << start.addSecs(-60);
 }
@@ -102,7 +94,8 @@ void PeriodTest::shiftTimes()
 {
     const QTimeZone utc = QTimeZone::utc();
     const QTimeZone berlinTz = berlinZone();
-    Period period(QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC), QDateTime(QDate(2024, 1, 10), QTime(13, 0), Qt::UTC));
+    Period period(
+        QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC), QDateTime(QDate(2024, 1, 10), QTime(13, 0), Qt::UTC));
     const Period original = period;
 
     period.shiftTimes(utc, QTimeZone());

@@ -1,5 +1,6 @@
 #include <tempora/recurrence.h>
 
+#include "common/datetimes.h"
 #include "common/logcapture.h"
 #include "common/recurrencerecorder.h"
 #include "common/streamtesting.h"
@@ -10,6 +11,7 @@
 #include <functional>
 
 using namespace Tempora;
+using namespace DateTimes;
 
 using Mutation = std::function<void(Recurrence &)>;
 Q_DECLARE_METATYPE(Mutation)
@@ -53,21 +55,6 @@ private Q_SLOTS:
     void streamRestoresOrder();
     void streamUnknownKeyZone();
 };
-
-static QTimeZone berlinZone()
-{
-    return QTimeZone("Europe/Berlin");
-}
-
-static QDateTime berlin(int year, int month, int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), berlinZone());
-}
-
-static QDateTime utc(int year, int month, int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
 
 static RecurrenceRule *dailyRule(const QDateTime &start, int frequency = 1)
 {

@@ -1,9 +1,13 @@
 #include <tempora/recurrence.h>
 
+#include "common/datetimes.h"
 #include "common/recurrencerecorder.h"
 #include "common/testmain.h"
+#include "time/recurrencerule_p.h"
+#include "time/rulebuilding.h"
 
 using namespace Tempora;
+using namespace DateTimes;
 
 class RecurrenceQueriesTest : public QObject
 {
@@ -31,26 +35,12 @@ private Q_SLOTS:
     void recursAtWithRules();
     void intervalLeavesStartToRules();
     void exceptionRuleEqualToRule();
+    void excludedCandidatesOfCostlyRule();
     void nextAndPreviousWithRules();
     void endWithRules();
     void durationToWithRules();
     void truncatedRuleAnswers();
 };
-
-static QTimeZone berlinZone()
-{
-    return QTimeZone("Europe/Berlin");
-}
-
-static QDateTime berlin(int year, int month, int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), berlinZone());
-}
-
-static QDateTime utc(int year, int month, int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
 
 // Start Wednesday 6 March 2024 at 10:00 in Berlin, recurrence dates on the
 // 8th and the 1st (before the start), an exception date on the 11th, which is
@@ -507,6 +497,35 @@ void RecurrenceQueriesTest::intervalLeavesStartToRules()
     recurrence.addExRule(exRule);
     QCOMPARE(recurrence.timesInInterval(berlin(2024, 3, 1, 0), berlin(2024, 4, 2, 0)),
         (QList<QDateTime> { berlin(2024, 3, 8, 10), berlin(2024, 3, 11, 10), berlin(2024, 4, 1, 10) }));
+}
+
+// Each candidate of a rule of 7200 constraints costs a walk of its own; when
+// an equal exception rule excludes every one, the search stops after a fixed
+// amount of work, not after a fixed number of candidates.
+void RecurrenceQueriesTest::excludedCandidatesOfCostlyRule()
+{
+    const QList<int> minutes = RuleBuilding::range(0, 59);
+    const QList<int> hours = RuleBuilding::range(0, 23);
+    const QDateTime start = utc(2024, 1, 1, 9);
+    Recurrence recurrence;
+    recurrence.setStartDateTime(start, false);
+    for (int i = 0; i < 2; ++i) {
+        RecurrenceRule *rule = ruleFrom(start, RecurrenceRule::PeriodDaily);
+        rule->setBySeconds({ 0, 1, 2, 3, 4 });
+        rule->setByMinutes(minutes);
+        rule->setByHours(hours);
+        rule->setByMonthDays({ 31 });
+        rule->setBySetPos({ 1 });
+        i == 0 ? recurrence.addRRule(rule) : recurrence.addExRule(rule);
+    }
+    QCOMPARE(recurrence.rRules().first()->getNextDate(start), utc(2024, 1, 31, 0));
+    const RecurrenceRulePrivate *rule = RecurrenceRulePrivate::get(recurrence.rRules().first());
+    const RecurrenceRulePrivate *exception = RecurrenceRulePrivate::get(recurrence.exRules().first());
+    const qint64 before = rule->workDone + exception->workDone;
+    QVERIFY(!recurrence.getNextDateTime(start).isValid());
+    QVERIFY(!recurrence.getPreviousDateTime(start.addYears(20)).isValid());
+    const qint64 work = rule->workDone + exception->workDone - before;
+    QVERIFY2(work < 4 * RecurrenceRulePrivate::MaxEvaluations, qPrintable(QString::number(work)));
 }
 
 void RecurrenceQueriesTest::exceptionRuleEqualToRule()

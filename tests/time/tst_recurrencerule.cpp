@@ -14,6 +14,7 @@
 #include <functional>
 
 using namespace Tempora;
+using namespace Tempora::RuleEngine;
 using Rule = RecurrenceRule;
 using Setter = std::function<void(RecurrenceRule &)>;
 Q_DECLARE_METATYPE(Setter)
@@ -30,7 +31,7 @@ public:
 
 const QVector<DateTimeConstraint> &constraintsOf(const RecurrenceRule &rule)
 {
-    return RecurrenceRule::Private::get(&rule)->constraints;
+    return RecurrenceRulePrivate::get(&rule)->constraints;
 }
 
 QDateTime berlin(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
@@ -101,7 +102,7 @@ void RecurrenceRuleTest::newRule()
     QCOMPARE(constraintsOf(rule).size(), 1);
     QVERIFY(unset(constraintsOf(rule).first()));
     QCOMPARE(constraintsOf(rule).first().weekStart, 1);
-    const Rule::Private *d = Rule::Private::get(&rule);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&rule);
     QVERIFY(d->byListsEmpty);
     QCOMPARE(d->fixedStepSeconds, 0u);
 }
@@ -443,7 +444,7 @@ void RecurrenceRuleTest::constraintOrder()
         QCOMPARE(constraints.at(i).weekdayNr, expected[i][2]);
         QCOMPARE(constraints.at(i).weekStart, 7);
     }
-    QVERIFY(!Rule::Private::get(&rule)->byListsEmpty);
+    QVERIFY(!RecurrenceRulePrivate::get(&rule)->byListsEmpty);
 }
 
 void RecurrenceRuleTest::duplicateValuesDoNotMultiply()
@@ -518,7 +519,7 @@ void RecurrenceRuleTest::fixedStep()
     if (bySetPos) {
         rule.setBySetPos({ 1 });
     }
-    QCOMPARE(Rule::Private::get(&rule)->fixedStepSeconds, step);
+    QCOMPARE(RecurrenceRulePrivate::get(&rule)->fixedStepSeconds, step);
 }
 
 void RecurrenceRuleTest::weekdayPositionStream()
@@ -618,7 +619,7 @@ void RecurrenceRuleTest::streamKeepsStoredConstraints()
     QCOMPARE(constraintsOf(read).at(0).month, 1);
     QCOMPARE(constraintsOf(read).at(1).month, 7);
 
-    Rule::Private *d = Rule::Private::get(&rule);
+    RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&rule);
     d->constraints[0].month = 3;
     bytes = ::streamBytes(static_cast<const Rule *>(&rule));
     QCOMPARE(readRule(bytes, read), QDataStream::Ok);

@@ -10,6 +10,7 @@
 #include "time/recurrencerule_p.h"
 
 using namespace Tempora;
+using namespace Tempora::RuleEngine;
 using namespace Tempora::RecurrenceCalendar;
 using Rule = RecurrenceRule;
 
@@ -354,7 +355,7 @@ void RecurrenceRuleEngineTest::setPositions()
     RuleBuilding::fill(
         rule, QStringLiteral("FREQ=MONTHLY;BYDAY=MO"), QDateTime(QDate(2024, 5, 1), QTime(9, 0), berlin));
     rule.setBySetPos(positions);
-    const Rule::Private *d = Rule::Private::get(&rule);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&rule);
     QVector<Occurrence> found;
     d->expandInterval(d->firstIntervalAtOrAfter(d->start), found);
     QList<int> foundDays;
@@ -370,7 +371,7 @@ void RecurrenceRuleEngineTest::firstIntervalOfCountRule()
     Rule rule;
     RuleBuilding::fill(
         rule, QStringLiteral("FREQ=YEARLY;COUNT=5"), QDateTime(QDate(2024, 2, 29), QTime(9, 0), Qt::UTC));
-    const Rule::Private *d = Rule::Private::get(&rule);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&rule);
     QVERIFY(d->fillCountCache());
     QCOMPARE(d->occurrenceCache.size(), 5);
     QCOMPARE(dateOfLocal(d->occurrenceCache.last().local), QDate(2040, 2, 29));
@@ -379,7 +380,7 @@ void RecurrenceRuleEngineTest::firstIntervalOfCountRule()
     Rule hourly;
     RuleBuilding::fill(hourly, QStringLiteral("FREQ=HOURLY;INTERVAL=3;BYMINUTE=0"),
         QDateTime(QDate(2024, 5, 6), QTime(10, 30), Qt::UTC));
-    const Rule::Private *h = Rule::Private::get(&hourly);
+    const RecurrenceRulePrivate *h = RecurrenceRulePrivate::get(&hourly);
     const auto intervalAt = [h](int hour, int minute) {
         const qint64 local = localMSecs(QDate(2024, 5, 6), QTime(hour, minute));
         return timeOfLocal(h->firstIntervalAtOrAfter({ local, local }).startLocal);

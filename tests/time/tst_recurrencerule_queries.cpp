@@ -30,6 +30,59 @@ void makeRule(Rule &rule, const char *text, const QDateTime &start)
     fill(rule, QString::fromLatin1(text), start);
 }
 
+QString text(const QDateTime &dateTime)
+{
+    return texts({ dateTime }, berlinZone()).first();
+}
+
+QString text(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The answer of one query of the rule, as text: date-times as Berlin
+// wall-clock text ("null" when invalid), lists joined by spaces. The argument
+// is a Berlin wall-clock time, or "FROM/TO" for timesInInterval; the date
+// queries take its date.
+QString ask(const Rule &rule, const QString &query, const QString &argument)
+{
+    const QStringList parts = argument.split(QLatin1Char('/'));
+    const QDateTime at = RuleBuilding::at(parts.first().toLatin1().constData(), berlinZone());
+    if (query == QLatin1String("next")) {
+        return text(rule.getNextDate(at));
+    }
+    if (query == QLatin1String("previous")) {
+        return text(rule.getPreviousDate(at));
+    }
+    if (query == QLatin1String("recursAt")) {
+        return text(rule.recursAt(at));
+    }
+    if (query == QLatin1String("recursOn")) {
+        return text(rule.recursOn(at.date(), berlinZone()));
+    }
+    if (query == QLatin1String("durationTo")) {
+        return QString::number(rule.durationTo(at));
+    }
+    if (query == QLatin1String("end")) {
+        bool known = false;
+        const QDateTime end = rule.endDt(&known);
+        return text(end) + (known ? QString() : QStringLiteral(" unknown"));
+    }
+    if (query == QLatin1String("recurTimesOn")) {
+        QStringList times;
+        for (const QTime &time : rule.recurTimesOn(at.date(), berlinZone())) {
+            times.append(time.toString(QStringLiteral("HH:mm")));
+        }
+        return times.join(QLatin1Char(' '));
+    }
+    if (query == QLatin1String("timesInInterval")) {
+        const QDateTime to = RuleBuilding::at(parts.last().toLatin1().constData(), berlinZone());
+        return texts(rule.timesInInterval(at, to), berlinZone()).join(QLatin1Char(' '));
+    }
+    qFatal("unknown query");
+    return QString();
+}
+
 } // namespace
 
 class RecurrenceRuleQueriesTest : public QObject
@@ -37,28 +90,24 @@ class RecurrenceRuleQueriesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void queries_data();
+    void queries();
     void fixedStep();
     void fixedStepKeepsTimeSpecification();
-    void dailyAtMidnight();
-    void timedRecursOnBelongsToItsDay();
-    void untilAtAnOccurrence();
-    void recursOnOccurrenceAtTheEnd();
-    void countRule();
     void incompleteCountCache();
     void incompleteCacheMarkerStaysInItsList();
     void setPositionsAndRecursAt();
     void allDayRecursOn();
     void allDayRecursOnFromAnotherZone();
     void recurTimesOnConvertsToTheZone();
-    void subDailyAlignmentOnTheStartsPeriod();
     void frequencyZero();
     void previousDateWalkIsBounded();
     void fixedStepCountNeverNegative();
-    void weekOneInDecember();
     void fixedStepListLimit();
     void walkIntervalLimit();
-    void nextDateIntervalLimit();
     void hugeCount();
+    void impossibleConstraintsDropped();
+    void workBudget();
     void untilBeforeStart();
     void invalidArguments();
     void dateMatchesRules();
@@ -67,11 +116,112 @@ private Q_SLOTS:
     void otherTimeSpecifications();
 };
 
+// One query of a rule per row: (rule, start, query, argument, expected).
+void RecurrenceRuleQueriesTest::queries_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, const char *rule, const char *start, const char *query, const char *argument,
+                         const char *expected) {
+        QTest::newRow(name) << QString::fromLatin1(rule) << QString::fromLatin1(start) << QString::fromLatin1(query)
+                            << QString::fromLatin1(argument) << QString::fromLatin1(expected);
+    };
+    // clang-format off
+    row("daily at midnight", "FREQ=DAILY", "20240501T000000", "timesInInterval", "20240506T000000/20240508T000000", "20240506T000000 20240507T000000 20240508T000000");
+
+    // A timed occurrence belongs to its own day.
+    row("tuesdays: on a Tuesday", "FREQ=DAILY;BYDAY=TU", "20240506T000000", "recursOn", "20240507T000000", "true");
+    row("tuesdays: not the Monday", "FREQ=DAILY;BYDAY=TU", "20240506T000000", "recursOn", "20240506T000000", "false");
+    row("tuesdays: not the Wednesday", "FREQ=DAILY;BYDAY=TU", "20240506T000000", "recursOn", "20240508T000000", "false");
+    row("late hourly: its first day", "FREQ=HOURLY", "20240506T233000", "recursOn", "20240506T000000", "true");
+    row("late hourly: not the day before", "FREQ=HOURLY", "20240506T233000", "recursOn", "20240505T000000", "false");
+    row("late hourly: its first day's times", "FREQ=HOURLY", "20240506T233000", "recurTimesOn", "20240506T000000", "23:30");
+
+    // UNTIL at an occurrence.
+    const char *until = "FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20240516T090000";
+    row("until: every occurrence", until, "20240506T090000", "timesInInterval", "20240501T000000/20240601T000000", "20240506T090000 20240509T090000 20240513T090000 20240516T090000");
+    row("until: next is the last", until, "20240506T090000", "next", "20240513T090000", "20240516T090000");
+    row("until: none after the last", until, "20240506T090000", "next", "20240516T090000", "null");
+    row("until: count", until, "20240506T090000", "durationTo", "20240601T000000", "4");
+    row("until: previous after the end", until, "20240506T090000", "previous", "20240601T000000", "20240516T090000");
+    row("until: at the last", until, "20240506T090000", "recursAt", "20240516T090000", "true");
+    row("until: after the last", until, "20240506T090000", "recursAt", "20240520T090000", "false");
+
+    // The last occurrence is both the end and the start of an interval.
+    const char *untilMidnight = "FREQ=DAILY;UNTIL=20240506T000000";
+    row("end at midnight: its times", untilMidnight, "20240501T000000", "recurTimesOn", "20240506T000000", "00:00");
+    row("end at midnight: its day", untilMidnight, "20240501T000000", "recursOn", "20240506T000000", "true");
+    row("end at midnight: the day after", untilMidnight, "20240501T000000", "recursOn", "20240507T000000", "false");
+    row("hourly end at midnight: its day", "FREQ=HOURLY;BYMINUTE=0;UNTIL=20240506T000000", "20240501T000000", "recursOn", "20240506T000000", "true");
+
+    // A count rule.
+    const char *count = "FREQ=DAILY;COUNT=3";
+    row("count: end", count, "20240506T090000", "end", "", "20240508T090000");
+    row("count: none after the last", count, "20240506T090000", "next", "20240508T090000", "null");
+    row("count: next is the last", count, "20240506T090000", "next", "20240507T090000", "20240508T090000");
+    row("count: previous after the end", count, "20240506T090000", "previous", "20240601T000000", "20240508T090000");
+    row("count: all counted", count, "20240506T090000", "durationTo", "20300101T000000", "3");
+    row("count: up to the second", count, "20240506T090000", "durationTo", "20240507T090000", "2");
+    row("count: not the day after", count, "20240506T090000", "recursOn", "20240509T000000", "false");
+    row("count: not after the end", count, "20240506T090000", "recursAt", "20240509T090000", "false");
+    row("count: nothing after the end", count, "20240506T090000", "timesInInterval", "20240509T000000/20240601T000000", "");
+    // The first interval may hold times before the start; they do not count.
+    row("count: hours before the start", "FREQ=DAILY;BYHOUR=8,12,16;COUNT=4", "20240506T100000", "end", "", "20240507T120000");
+
+    // Sub-daily rules align on the start's period.
+    const char *halfHours = "FREQ=HOURLY;BYMINUTE=0,30";
+    row("half hours: next in the hour", halfHours, "20240506T103000", "next", "20240506T111000", "20240506T113000");
+    row("half hours: next after the start", halfHours, "20240506T103000", "next", "20240506T103000", "20240506T110000");
+    row("half hours: on the hour", halfHours, "20240506T103000", "recursAt", "20240506T110000", "true");
+    row("half hours: on the half hour", halfHours, "20240506T103000", "recursAt", "20240506T123000", "true");
+    row("half hours: not before the start", halfHours, "20240506T103000", "recursAt", "20240506T100000", "false");
+    row("half hours: previous", halfHours, "20240506T103000", "previous", "20240506T111000", "20240506T110000");
+    row("half minutes: next", "FREQ=MINUTELY;BYSECOND=0,30", "20240506T100030", "next", "20240506T100110", "20240506T100130");
+    row("half minutes: on the minute", "FREQ=MINUTELY;BYSECOND=0,30", "20240506T100030", "recursAt", "20240506T100100", "true");
+
+    // ISO week 1 of 2019 begins on Monday 31 December 2018.
+    const char *weekOne = "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TU";
+    row("week one: next into January", weekOne, "20180101T090000", "next", "20181231T090000", "20190101T090000");
+    row("week one: next in December", weekOne, "20180101T090000", "next", "20180601T000000", "20181231T090000");
+    row("week one: previous in December", weekOne, "20180101T090000", "previous", "20190101T090000", "20181231T090000");
+    row("week one: previous in January", weekOne, "20180101T090000", "previous", "20181231T090000", "20180102T090000");
+    row("week one: at 31 December", weekOne, "20180101T090000", "recursAt", "20181231T090000", "true");
+    row("week one: on 31 December", weekOne, "20180101T090000", "recursOn", "20181231T000000", "true");
+    row("week one: times of 31 December", weekOne, "20180101T090000", "timesInInterval", "20181231T000000/20181231T230000", "20181231T090000");
+    const char *everyOther = "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=1;BYDAY=MO";
+    row("every other week one: 31 December is 2019's", everyOther, "20180101T090000", "recursAt", "20181231T090000", "false");
+    row("every other week one: week 1 of 2020", everyOther, "20180101T090000", "next", "20180101T090000", "20191230T090000");
+
+    // The interval limit of the forward walk.
+    const char *never = "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30";
+    row("never: no next", never, "20240101T090000", "next", "20240101T000000", "null");
+    row("never: not on 28 February", never, "20240101T090000", "recursOn", "20240228T000000", "false");
+    // Just within reach: 10001 intervals from the first one.
+    row("leap day: next within reach", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", "20010101T090000", "next", "20010101T000000", "20040229T090000");
+    // clang-format on
+}
+
+void RecurrenceRuleQueriesTest::queries()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, start);
+    QFETCH(QString, query);
+    QFETCH(QString, argument);
+
+    Rule tested;
+    fill(tested, rule, RuleBuilding::at(start.toLatin1().constData(), berlinZone()));
+    QTEST(ask(tested, query, argument.isEmpty() ? start : argument), "expected");
+}
+
 void RecurrenceRuleQueriesTest::fixedStep()
 {
     Rule rule;
     makeRule(rule, "FREQ=HOURLY;INTERVAL=2", berlin(2024, 5, 6, 10));
-    QVERIFY(Rule::Private::get(&rule)->fixedStepSeconds == 7200);
+    QVERIFY(RecurrenceRulePrivate::get(&rule)->fixedStepSeconds == 7200);
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 15)),
         (QList<QDateTime> { berlin(2024, 5, 6, 12), berlin(2024, 5, 6, 14) }));
     QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6, 8), berlin(2024, 5, 6, 11)),
@@ -104,80 +254,6 @@ void RecurrenceRuleQueriesTest::fixedStepKeepsTimeSpecification()
     QCOMPARE(rule.timesInInterval(rule.startDt(), rule.endDt()).last().timeSpec(), Qt::UTC);
 }
 
-void RecurrenceRuleQueriesTest::dailyAtMidnight()
-{
-    Rule rule;
-    makeRule(rule, "FREQ=DAILY", berlin(2024, 5, 1));
-    QCOMPARE(rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 8)),
-        (QList<QDateTime> { berlin(2024, 5, 6), berlin(2024, 5, 7), berlin(2024, 5, 8) }));
-}
-
-void RecurrenceRuleQueriesTest::timedRecursOnBelongsToItsDay()
-{
-    Rule tuesdays;
-    makeRule(tuesdays, "FREQ=DAILY;BYDAY=TU", berlin(2024, 5, 6));
-    QVERIFY(tuesdays.recursOn(QDate(2024, 5, 7), berlinZone()));
-    QVERIFY(!tuesdays.recursOn(QDate(2024, 5, 6), berlinZone()));
-    QVERIFY(!tuesdays.recursOn(QDate(2024, 5, 8), berlinZone()));
-
-    Rule lateHourly;
-    makeRule(lateHourly, "FREQ=HOURLY", berlin(2024, 5, 6, 23, 30));
-    QVERIFY(lateHourly.recursOn(QDate(2024, 5, 6), berlinZone()));
-    QVERIFY(!lateHourly.recursOn(QDate(2024, 5, 5), berlinZone()));
-    QCOMPARE(lateHourly.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime> { QTime(23, 30) });
-}
-
-void RecurrenceRuleQueriesTest::untilAtAnOccurrence()
-{
-    Rule rule;
-    makeRule(rule, "FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20240516T090000", berlin(2024, 5, 6, 9));
-    const QList<QDateTime> all = rule.timesInInterval(berlin(2024, 5, 1), berlin(2024, 6, 1));
-    QCOMPARE(all.size(), 4);
-    QCOMPARE(all.last(), berlin(2024, 5, 16, 9));
-    QCOMPARE(rule.getNextDate(berlin(2024, 5, 13, 9)), berlin(2024, 5, 16, 9));
-    QVERIFY(!rule.getNextDate(berlin(2024, 5, 16, 9)).isValid());
-    QCOMPARE(rule.durationTo(berlin(2024, 6, 1)), 4);
-    QCOMPARE(rule.getPreviousDate(berlin(2024, 6, 1)), berlin(2024, 5, 16, 9));
-    QVERIFY(rule.recursAt(berlin(2024, 5, 16, 9)));
-    QVERIFY(!rule.recursAt(berlin(2024, 5, 20, 9)));
-}
-
-void RecurrenceRuleQueriesTest::recursOnOccurrenceAtTheEnd()
-{
-    // The last occurrence is both the end and the start of an interval.
-    Rule rule;
-    makeRule(rule, "FREQ=DAILY;UNTIL=20240506T000000", berlin(2024, 5, 1));
-    QCOMPARE(rule.recurTimesOn(QDate(2024, 5, 6), berlinZone()), QList<QTime> { QTime(0, 0) });
-    QVERIFY(rule.recursOn(QDate(2024, 5, 6), berlinZone()));
-    QVERIFY(!rule.recursOn(QDate(2024, 5, 7), berlinZone()));
-
-    Rule hourly;
-    makeRule(hourly, "FREQ=HOURLY;BYMINUTE=0;UNTIL=20240506T000000", berlin(2024, 5, 1));
-    QVERIFY(hourly.recursOn(QDate(2024, 5, 6), berlinZone()));
-}
-
-void RecurrenceRuleQueriesTest::countRule()
-{
-    Rule rule;
-    makeRule(rule, "FREQ=DAILY;COUNT=3", berlin(2024, 5, 6, 9));
-    bool known = false;
-    QCOMPARE(rule.endDt(&known), berlin(2024, 5, 8, 9));
-    QVERIFY(known);
-    QVERIFY(!rule.getNextDate(berlin(2024, 5, 8, 9)).isValid());
-    QCOMPARE(rule.getNextDate(berlin(2024, 5, 7, 9)), berlin(2024, 5, 8, 9));
-    QCOMPARE(rule.getPreviousDate(berlin(2024, 6, 1)), berlin(2024, 5, 8, 9));
-    QCOMPARE(rule.durationTo(berlin(2030, 1, 1)), 3);
-    QCOMPARE(rule.durationTo(berlin(2024, 5, 7, 9)), 2);
-    QVERIFY(!rule.recursOn(QDate(2024, 5, 9), berlinZone()));
-    QVERIFY(!rule.recursAt(berlin(2024, 5, 9, 9)));
-    QVERIFY(rule.timesInInterval(berlin(2024, 5, 9), berlin(2024, 6, 1)).isEmpty());
-
-    // The first interval may hold times before the start; they do not count.
-    Rule hours;
-    makeRule(hours, "FREQ=DAILY;BYHOUR=8,12,16;COUNT=4", berlin(2024, 5, 6, 10));
-    QCOMPARE(hours.endDt(), berlin(2024, 5, 7, 12));
-}
-
 void RecurrenceRuleQueriesTest::incompleteCountCache()
 {
     // 29 February comes 7 times in the 10001 days examined: fewer than the count.
@@ -205,10 +281,10 @@ void RecurrenceRuleQueriesTest::incompleteCountCache()
     Rule never;
     makeRule(never, "FREQ=DAILY;COUNT=5;BYMONTH=2;BYMONTHDAY=30", berlin(2024, 1, 1, 9));
     QVERIFY(!never.endDt().isValid());
-    const Rule::Private *d = Rule::Private::get(&never);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&never);
     QVERIFY(d->occurrenceCache.isEmpty());
     QCOMPARE(QDateTime::fromMSecsSinceEpoch(d->cacheResumePoint, berlinZone()),
-        berlin(2024, 1, 1).addDays(Rule::Private::MaxIntervals));
+        berlin(2024, 1, 1).addDays(RecurrenceRulePrivate::MaxIntervals));
     QVERIFY(!never.getNextDate(berlin(2024, 1, 1)).isValid());
 }
 
@@ -284,23 +360,6 @@ void RecurrenceRuleQueriesTest::recurTimesOnConvertsToTheZone()
     QVERIFY(rule.recursOn(QDate(2024, 5, 2), newYork));
 }
 
-void RecurrenceRuleQueriesTest::subDailyAlignmentOnTheStartsPeriod()
-{
-    Rule rule;
-    makeRule(rule, "FREQ=HOURLY;BYMINUTE=0,30", berlin(2024, 5, 6, 10, 30));
-    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 11, 10)), berlin(2024, 5, 6, 11, 30));
-    QCOMPARE(rule.getNextDate(berlin(2024, 5, 6, 10, 30)), berlin(2024, 5, 6, 11));
-    QVERIFY(rule.recursAt(berlin(2024, 5, 6, 11)));
-    QVERIFY(rule.recursAt(berlin(2024, 5, 6, 12, 30)));
-    QVERIFY(!rule.recursAt(berlin(2024, 5, 6, 10)));
-    QCOMPARE(rule.getPreviousDate(berlin(2024, 5, 6, 11, 10)), berlin(2024, 5, 6, 11));
-
-    Rule minutes;
-    makeRule(minutes, "FREQ=MINUTELY;BYSECOND=0,30", berlin(2024, 5, 6, 10, 0, 30));
-    QCOMPARE(minutes.getNextDate(berlin(2024, 5, 6, 10, 1, 10)), berlin(2024, 5, 6, 10, 1, 30));
-    QVERIFY(minutes.recursAt(berlin(2024, 5, 6, 10, 1)));
-}
-
 void RecurrenceRuleQueriesTest::frequencyZero()
 {
     // A new rule has frequency 0; its walks still move on.
@@ -347,33 +406,13 @@ void RecurrenceRuleQueriesTest::fixedStepCountNeverNegative()
     QVERIFY(rule.timesInInterval(berlin(2024, 5, 1), berlin(2024, 6, 1)).isEmpty());
 }
 
-void RecurrenceRuleQueriesTest::weekOneInDecember()
-{
-    // ISO week 1 of 2019 begins on Monday 31 December 2018.
-    Rule rule;
-    makeRule(rule, "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TU", berlin(2018, 1, 1, 9));
-    QCOMPARE(rule.getNextDate(berlin(2018, 12, 31, 9)), berlin(2019, 1, 1, 9));
-    QCOMPARE(rule.getNextDate(berlin(2018, 6, 1)), berlin(2018, 12, 31, 9));
-    QCOMPARE(rule.getPreviousDate(berlin(2019, 1, 1, 9)), berlin(2018, 12, 31, 9));
-    QCOMPARE(rule.getPreviousDate(berlin(2018, 12, 31, 9)), berlin(2018, 1, 2, 9));
-    QVERIFY(rule.recursAt(berlin(2018, 12, 31, 9)));
-    QVERIFY(rule.recursOn(QDate(2018, 12, 31), berlinZone()));
-    QCOMPARE(rule.timesInInterval(berlin(2018, 12, 31), berlin(2018, 12, 31, 23)),
-        QList<QDateTime> { berlin(2018, 12, 31, 9) });
-
-    Rule everyOther;
-    makeRule(everyOther, "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=1;BYDAY=MO", berlin(2018, 1, 1, 9));
-    QVERIFY(!everyOther.recursAt(berlin(2018, 12, 31, 9))); // belongs to 2019
-    QCOMPARE(everyOther.getNextDate(berlin(2018, 1, 1, 9)), berlin(2019, 12, 30, 9)); // week 1 of 2020
-}
-
 void RecurrenceRuleQueriesTest::fixedStepListLimit()
 {
     Rule rule;
     makeRule(rule, "FREQ=SECONDLY", berlin(2024, 5, 6));
     const QList<QDateTime> found = rule.timesInInterval(berlin(2024, 5, 6), berlin(2024, 5, 7));
-    QCOMPARE(found.size(), Rule::Private::MaxFixedStepEntries);
-    QCOMPARE(found.last(), berlin(2024, 5, 6).addSecs(Rule::Private::MaxFixedStepEntries - 1));
+    QCOMPARE(found.size(), RecurrenceRulePrivate::MaxFixedStepEntries);
+    QCOMPARE(found.last(), berlin(2024, 5, 6).addSecs(RecurrenceRulePrivate::MaxFixedStepEntries - 1));
 }
 
 void RecurrenceRuleQueriesTest::walkIntervalLimit()
@@ -381,28 +420,17 @@ void RecurrenceRuleQueriesTest::walkIntervalLimit()
     Rule rule;
     makeRule(rule, "FREQ=DAILY;BYHOUR=9", berlin(2000, 1, 1, 9));
     const QList<QDateTime> found = rule.timesInInterval(berlin(2000, 1, 1), berlin(2060, 1, 1));
-    QCOMPARE(found.size(), Rule::Private::MaxIntervals);
-    QCOMPARE(found.last(), berlin(2000, 1, 1, 9).addDays(Rule::Private::MaxIntervals - 1));
+    QCOMPARE(found.size(), RecurrenceRulePrivate::MaxIntervals);
+    QCOMPARE(found.last(), berlin(2000, 1, 1, 9).addDays(RecurrenceRulePrivate::MaxIntervals - 1));
     // Counting goes through the same walk.
-    QCOMPARE(rule.durationTo(berlin(2060, 1, 1)), Rule::Private::MaxIntervals);
-}
-
-void RecurrenceRuleQueriesTest::nextDateIntervalLimit()
-{
-    Rule rule;
-    makeRule(rule, "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", berlin(2024, 1, 1, 9));
-    QVERIFY(!rule.getNextDate(berlin(2024, 1, 1)).isValid());
-    QVERIFY(!rule.recursOn(QDate(2024, 2, 28), berlinZone()));
-    // Just within reach: 10001 intervals from the first one.
-    Rule yearly;
-    makeRule(yearly, "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", berlin(2001, 1, 1, 9));
-    QCOMPARE(yearly.getNextDate(berlin(2001, 1, 1)), berlin(2004, 2, 29, 9));
+    QCOMPARE(rule.durationTo(berlin(2060, 1, 1)), RecurrenceRulePrivate::MaxIntervals);
 }
 
 void RecurrenceRuleQueriesTest::hugeCount()
 {
     // A count of millions with many occurrences per interval: the cache stops
-    // at its size limit, the end stays unknown, queries still answer.
+    // at the work limit, after whole intervals, the end stays unknown,
+    // queries still answer.
     QList<int> seconds;
     for (int second = 0; second < 60; ++second) {
         seconds.append(second);
@@ -412,9 +440,85 @@ void RecurrenceRuleQueriesTest::hugeCount()
     rule.setBySeconds(seconds);
     rule.setByMinutes(seconds);
     QVERIFY(!rule.endDt().isValid());
-    QCOMPARE(Rule::Private::get(&rule)->occurrenceCache.size(), Rule::Private::MaxCollected);
+    const int cached = RecurrenceRulePrivate::get(&rule)->occurrenceCache.size();
+    QVERIFY(cached > 0 && cached < RecurrenceRulePrivate::MaxCollected);
+    QCOMPARE(cached % 3600, 0);
     QCOMPARE(rule.getNextDate(berlin(2024, 1, 1, 5)), berlin(2024, 1, 1, 5, 0, 1));
     QCOMPARE(rule.timesInInterval(berlin(2024, 1, 1), berlin(2024, 1, 1, 0, 0, 2)).size(), 3 + 1);
+}
+
+namespace {
+
+// Every second 0-4 of every minute of BYMONTH 2 with the given month days:
+// 28,800 constraints.
+void everySecondInFebruary(Rule &rule, Rule::PeriodType period, const QDateTime &start, const QList<int> &monthDays)
+{
+    const QList<int> minutes = RuleBuilding::range(0, 59);
+    const QList<int> hours = RuleBuilding::range(0, 23);
+    rule.setRecurrenceType(period);
+    rule.setStartDt(start);
+    rule.setFrequency(1);
+    rule.setBySeconds({ 0, 1, 2, 3, 4 });
+    rule.setByMinutes(minutes);
+    rule.setByHours(hours);
+    rule.setByMonthDays(monthDays);
+    rule.setByMonths({ 2 });
+}
+
+} // namespace
+
+// Constraints that no period can meet (30 and 31 February) are kept in the
+// rule's list, which is streamed, but never expanded: every query answers at
+// once, with the answers the full walk gives.
+void RecurrenceRuleQueriesTest::impossibleConstraintsDropped()
+{
+    const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+    Rule rule;
+    everySecondInFebruary(rule, Rule::PeriodDaily, start, { 30, 31, -30, -31 });
+    rule.setDuration(500);
+    const RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(&rule);
+    QCOMPARE(d->constraints.size(), 28800);
+    QVERIFY(d->engineConstraints.isEmpty());
+
+    QVERIFY(!rule.getNextDate(start).isValid());
+    QVERIFY(!rule.endDt().isValid());
+    // The cache stops where the full walk stops: at the 10001st day.
+    QCOMPARE(
+        d->cacheResumePoint, start.addDays(RecurrenceRulePrivate::MaxIntervals).addSecs(-9 * 3600).toMSecsSinceEpoch());
+    QVERIFY(!rule.getPreviousDate(start.addYears(1)).isValid());
+    QVERIFY(!rule.recursOn(QDate(2024, 2, 29), QTimeZone::utc()));
+    QVERIFY(!rule.recursAt(QDateTime(QDate(2024, 2, 29), QTime(1, 1, 1), Qt::UTC)));
+    QVERIFY(rule.timesInInterval(start, start.addYears(2)).isEmpty());
+    QCOMPARE(rule.durationTo(start.addYears(2)), 0);
+
+    // 29 February is possible: those constraints stay.
+    Rule leap;
+    everySecondInFebruary(leap, Rule::PeriodDaily, start, { 29, -29 });
+    QCOMPARE(RecurrenceRulePrivate::get(&leap)->engineConstraints.size(), 2 * 7200);
+}
+
+// A rule of many constraints that rarely match: the walks stop after a fixed
+// amount of work, quietly. What lies within it is found as before.
+void RecurrenceRuleQueriesTest::workBudget()
+{
+    Rule near;
+    everySecondInFebruary(near, Rule::PeriodDaily, QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC), { 29 });
+    const QDateTime leapDay(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC);
+    QCOMPARE(near.getNextDate(leapDay.addDays(-30)), leapDay);
+    QCOMPARE(near.getPreviousDate(leapDay.addDays(30)), leapDay.addSecs(23 * 3600 + 59 * 60 + 4));
+    QVERIFY(near.recursOn(leapDay.date(), QTimeZone::utc()));
+    QCOMPARE(near.recurTimesOn(leapDay.date(), QTimeZone::utc()).size(), 7200);
+
+    // The next leap day is three years of intervals away: beyond the budget.
+    Rule far;
+    everySecondInFebruary(far, Rule::PeriodDaily, QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC), { 29 });
+    QVERIFY(!far.getNextDate(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC)).isValid());
+    QVERIFY(far.timesInInterval(far.startDt(), far.startDt().addYears(4)).isEmpty());
+    far.setDuration(3);
+    QVERIFY(!far.endDt().isValid());
+    // A walk that starts near the leap day still finds it.
+    QCOMPARE(far.getNextDate(QDateTime(QDate(2028, 2, 20), QTime(0, 0), Qt::UTC)),
+        QDateTime(QDate(2028, 2, 29), QTime(0, 0), Qt::UTC));
 }
 
 void RecurrenceRuleQueriesTest::untilBeforeStart()

@@ -174,14 +174,11 @@ void readSecrecy(icalproperty *property, Incidence &incidence)
     }
 }
 
+// Repeats are removed once all are collected (see fillIncidence), so that a
+// component with many CATEGORIES reads in time proportional to their number.
 void collectCategories(icalproperty *property, QStringList &categories)
 {
-    const QStringList parts = textOf(icalproperty_get_categories(property)).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        if (!categories.contains(part)) {
-            categories.append(part);
-        }
-    }
+    categories += textOf(icalproperty_get_categories(property)).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 bool isThisAndFuture(icalproperty *property)
@@ -447,6 +444,7 @@ void ICalConverter::fillIncidence(
     if (incidence->recurs()) {
         mCompat->adjustRecurrence(incidence);
     }
+    categories.removeDuplicates();
     incidence->setCategories(categories);
     for (icalcomponent *alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {

@@ -5,6 +5,7 @@
 #include <tempora/icalformat.h>
 
 #include "formats/ical/icalformat_p.h"
+#include "formats/ical/icalformattext_p.h"
 #include "time/logging_p.h"
 
 #include <QDebug>
@@ -146,11 +147,11 @@ bool ICalFormat::save(const QSharedPointer<Calendar> &calendar, const QString &f
 {
     qCDebug(logCategory) << fileName;
     clearException();
-    const QString text = toString(calendar, QString(), false);
-    if (text.isEmpty()) {
+    // The text as bytes, without a round trip through QString.
+    const QByteArray bytes = ICalFormatText::calendarText(this, d_func()->converter, calendar, QString(), false);
+    if (bytes.isEmpty()) {
         return false;
     }
-    const QByteArray bytes = text.toUtf8();
     return writeBackup(this, fileName) && writeFile(this, fileName, bytes);
 }
 

@@ -70,10 +70,7 @@ QByteArray ICalFormat::toRawString(const QSharedPointer<Incidence> &incidence)
     QByteArray bytes = printed(component.get());
     QHash<QTimeZone, QDateTime> earliest;
     ICalTimeZoneParser::updateTzEarliestDate(incidence, &earliest);
-    forEachTimeZone(usedZones, &earliest, [&bytes](icalcomponent *vtimezone) {
-        const ComponentPtr owned(vtimezone);
-        bytes += printed(vtimezone);
-    });
+    forEachTimeZone(usedZones, &earliest, [&bytes](icalcomponent *vtimezone) { appendPrinted(&bytes, vtimezone); });
     return bytes;
 }
 
@@ -96,8 +93,14 @@ bool ICalFormat::fromString(RecurrenceRule *rule, const QString &string)
     if (!rule) {
         return false;
     }
-    Q_UNUSED(string);
-    return false;
+    icalerror_clear_errno();
+    const icalrecurrencetype recurrence = icalrecurrencetype_from_string(string.toLatin1().constData());
+    if (icalerrno != ICAL_NO_ERROR) {
+        qCDebug(logCategory) << "Recurrence parsing error:" << icalerror_strerror(icalerrno);
+        return false;
+    }
+    ICalConverter::ruleFromIcal(recurrence, rule);
+    return true;
 }
 
 QString ICalFormat::toString(const Duration &duration) const
@@ -110,8 +113,15 @@ QString ICalFormat::toString(const Duration &duration) const
 
 Duration ICalFormat::durationFromString(const QString &duration) const
 {
-    Q_UNUSED(duration);
-    return Duration();
+    icalerror_clear_errno();
+    const icaldurationtype parsed = icaldurationtype_from_string(duration.toUtf8().constData());
+    bool fits = true;
+    const Duration result = icalerrno == ICAL_NO_ERROR ? ICalConverter::durationFromIcal(parsed, &fits) : Duration();
+    if (icalerrno != ICAL_NO_ERROR || !fits) {
+        qCDebug(logCategory) << "Duration parsing error:" << icalerror_strerror(icalerrno);
+        return Duration();
+    }
+    return result;
 }
 
 } // namespace Tempora

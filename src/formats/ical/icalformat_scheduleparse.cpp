@@ -70,7 +70,8 @@ iTIPMethod messageMethod(icalproperty *methodProperty)
 }
 
 // The stored counterpart written into a VCALENDAR of the calendar, for the
-// classifier; null when the calendar holds no event or to-do of that uid.
+// classifier; null when the calendar holds nothing of that uid. A journal
+// is not written: its shell stays empty, and the message unclassified.
 ComponentPtr storedCounterpart(ICalConverter &converter, const QSharedPointer<Calendar> &calendar, const QString &uid)
 {
     const QSharedPointer<Incidence> stored = calendar ? calendar->incidence(uid, QDateTime()) : nullptr;
@@ -89,6 +90,48 @@ ComponentPtr storedCounterpart(ICalConverter &converter, const QSharedPointer<Ca
     }
     return shell;
 }
+
+// The records after the first, gathered into one so that the first takes
+// them in a single merge: merging each in turn sorts the growing list every
+// time, which a text of many VFREEBUSY components makes quadratic.
+class LaterFreeBusy
+{
+public:
+    void add(const FreeBusy &freeBusy)
+    {
+        if (m_count++ == 0) {
+            m_start = freeBusy.dtStart();
+            m_end = freeBusy.dtEnd();
+        } else {
+            // The same comparisons as a merge makes.
+            if (freeBusy.dtStart() < m_start) {
+                m_start = freeBusy.dtStart();
+            }
+            if (m_end < freeBusy.dtEnd()) {
+                m_end = freeBusy.dtEnd();
+            }
+        }
+        m_periods += freeBusy.fullBusyPeriods();
+    }
+
+    // Null when there were none.
+    QSharedPointer<FreeBusy> record() const
+    {
+        if (m_count == 0) {
+            return {};
+        }
+        QSharedPointer<FreeBusy> record(new FreeBusy(m_periods));
+        record->setDtStart(m_start);
+        record->setDtEnd(m_end);
+        return record;
+    }
+
+private:
+    int m_count = 0;
+    QDateTime m_start;
+    QDateTime m_end;
+    FreeBusyPeriod::List m_periods;
+};
 
 // libical's restriction check marks what breaks the method's rules. The
 // message is still returned, but the violations go into the error object as
@@ -158,14 +201,18 @@ QSharedPointer<FreeBusy> ICalFormat::parseFreeBusy(const QString &string)
     }
     ICalConverter &converter = d_func()->converter;
     QSharedPointer<FreeBusy> result;
+    LaterFreeBusy later;
     for (icalcomponent *component = icalcomponent_get_first_component(root.get(), ICAL_VFREEBUSY_COMPONENT); component;
          component = icalcomponent_get_next_component(root.get(), ICAL_VFREEBUSY_COMPONENT)) {
         const QSharedPointer<FreeBusy> freeBusy = converter.freeBusyFromComponent(component);
         if (!result) {
             result = freeBusy;
         } else {
-            result->merge(freeBusy);
+            later.add(*freeBusy);
         }
+    }
+    if (result) {
+        result->merge(later.record());
     }
     if (!result) {
         qCDebug(logCategory) << "object is not a freebusy.";

@@ -68,6 +68,31 @@ QByteArray printed(icalcomponent *component)
     return bytes;
 }
 
+void appendPrinted(QByteArray *text, icalcomponent *component)
+{
+    if (!component) {
+        return;
+    }
+    char *printedText = icalcomponent_as_ical_string_r(component);
+    text->append(printedText);
+    free(printedText);
+    icalcomponent_free(component);
+}
+
+QByteArray withComponents(const QByteArray &printedShell, const QByteArray &components)
+{
+    static const QByteArray end("END:VCALENDAR\r\n");
+    if (components.isEmpty() || !printedShell.endsWith(end)) {
+        return printedShell;
+    }
+    QByteArray text;
+    text.reserve(printedShell.size() + components.size());
+    text.append(printedShell.constData(), printedShell.size() - end.size());
+    text.append(components);
+    text.append(end);
+    return text;
+}
+
 } // namespace ICalFormatText
 
 using namespace ICalFormatText;
@@ -131,16 +156,19 @@ bool fillFromGroup(ICalFormat *format, ICalConverter &converter, const QSharedPo
     return filled;
 }
 
-// Puts a calendar's incidences of one type into its VCALENDAR, collecting
-// the zones they use and the earliest date-time each zone is needed at.
+// Writes a calendar's incidences of each type, collecting the zones they
+// use and the earliest date-time each zone is needed at. Each component is
+// printed and freed as soon as it is built: the text is the same as that of
+// one tree holding them all, but a small tree prints from the cache and
+// frees at once, where a tree of the whole calendar costs as much again to
+// print and to free as to build.
 class CalendarWriter
 {
 public:
-    CalendarWriter(ICalConverter &converter, const QSharedPointer<Calendar> &calendar, icalcomponent *vcalendar,
-        const QString &notebook, bool deleted)
+    CalendarWriter(
+        ICalConverter &converter, const QSharedPointer<Calendar> &calendar, const QString &notebook, bool deleted)
         : mConverter(converter)
         , mCalendar(calendar)
-        , mVCalendar(vcalendar)
         , mNotebook(notebook)
         , mDeleted(deleted)
     {
@@ -160,8 +188,8 @@ public:
             if (!inNotebook(incidence)) {
                 continue;
             }
-            icalcomponent_add_component(mVCalendar, (mConverter.*write)(incidence, &mUsedZones));
-            ICalTimeZoneParser::updateTzEarliestDate(incidence, &mEarliest);
+            appendPrinted(&mBody, (mConverter.*write)(incidence, &mUsedZones));
+            noteEarliest(incidence);
         }
     }
 
@@ -169,14 +197,77 @@ public:
     // calendar listed no incidence at all, of the zones it collected.
     void addTimeZones()
     {
+        addEarliestLocal();
         if (!mFetchedAny) {
             mUsedZones = mCalendar->timeZones();
         }
-        forEachTimeZone(mUsedZones, &mEarliest,
-            [this](icalcomponent *vtimezone) { icalcomponent_add_component(mVCalendar, vtimezone); });
+        forEachTimeZone(mUsedZones, &mEarliest, [this](icalcomponent *vtimezone) { appendPrinted(&mBody, vtimezone); });
     }
 
+    // The components' text, in the order written.
+    const QByteArray &body() const { return mBody; }
+
 private:
+    // An incidence whose times are all local (floating) counts only for the
+    // system zone. Asking each local time for its zone builds the system zone
+    // every time, so these are gathered apart and counted once at the end.
+    static bool isLocalOnly(const Incidence &incidence)
+    {
+        const QDateTime start = incidence.dtStart();
+        if (!start.isValid() || start.timeSpec() != Qt::LocalTime) {
+            return false;
+        }
+        for (const auto role : { IncidenceBase::RoleStartTimeZone, IncidenceBase::RoleEndTimeZone }) {
+            const QDateTime dateTime = incidence.dateTime(role);
+            if (dateTime.isValid() && dateTime.timeSpec() != Qt::LocalTime) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void noteEarliest(const QSharedPointer<Incidence> &incidence)
+    {
+        if (isLocalOnly(*incidence)) {
+            if (!mEarliestLocal.isValid() || incidence->dtStart() < mEarliestLocal) {
+                mEarliestLocal = incidence->dtStart();
+            }
+            return;
+        }
+        // The table changes only for the zone of the start, and only when the
+        // start comes before the earliest date-time entered for it. Most starts
+        // do not, and comparing date-times of a zone converts both through the
+        // zone each time, so the entries are also kept as instants.
+        const QDateTime start = incidence->dtStart();
+        const bool zoned = start.isValid() && start.timeSpec() == Qt::TimeZone;
+        const QTimeZone zone = zoned ? start.timeZone() : QTimeZone();
+        if (zoned) {
+            const auto known = mEarliestInstants.constFind(zone);
+            if (known != mEarliestInstants.cend() && start.toMSecsSinceEpoch() >= *known) {
+                return;
+            }
+        }
+        ICalTimeZoneParser::updateTzEarliestDate(incidence, &mEarliest);
+        if (zoned) {
+            const auto entry = mEarliest.constFind(zone);
+            if (entry != mEarliest.cend() && entry->isValid()) {
+                mEarliestInstants.insert(zone, entry->toMSecsSinceEpoch());
+            }
+        }
+    }
+
+    void addEarliestLocal()
+    {
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        if (!mEarliestLocal.isValid() || system == QTimeZone::utc()) {
+            return;
+        }
+        const auto entry = mEarliest.constFind(system);
+        if (entry == mEarliest.cend() || !entry->isValid() || mEarliestLocal < *entry) {
+            mEarliest.insert(system, mEarliestLocal);
+        }
+    }
+
     bool inNotebook(const QSharedPointer<Incidence> &incidence) const
     {
         if (mNotebook.isEmpty()) {
@@ -188,12 +279,14 @@ private:
 
     ICalConverter &mConverter;
     const QSharedPointer<Calendar> &mCalendar;
-    icalcomponent *mVCalendar;
+    QByteArray mBody;
     const QString &mNotebook;
     const bool mDeleted;
     bool mFetchedAny = false;
     QVector<QTimeZone> mUsedZones;
     QHash<QTimeZone, QDateTime> mEarliest;
+    QDateTime mEarliestLocal;
+    QHash<QTimeZone, qint64> mEarliestInstants;
 };
 
 } // namespace
@@ -238,28 +331,32 @@ bool ICalFormat::fromRawString(
     }
 }
 
-QString ICalFormat::toString(const QSharedPointer<Calendar> &calendar, const QString &notebook, bool deleted)
+QByteArray ICalFormatText::calendarText(ICalFormat *format, ICalConverter &converter,
+    const QSharedPointer<Calendar> &calendar, const QString &notebook, bool deleted)
 {
     StringRingRelease ringRelease;
-    if (!calendar) {
-        setException(new Exception(Exception::EmptyCalendarText));
-        return QString();
+    QByteArray text;
+    if (calendar) {
+        const ComponentPtr vcalendar(converter.newCalendarComponent(calendar));
+        CalendarWriter writer(converter, calendar, notebook, deleted);
+        writer.add<Todo>(deleted ? calendar->deletedTodos() : calendar->rawTodos(), &Calendar::todo,
+            &ICalConverter::todoToComponent);
+        writer.add<Event>(deleted ? calendar->deletedEvents() : calendar->rawEvents(), &Calendar::event,
+            &ICalConverter::eventToComponent);
+        writer.add<Journal>(deleted ? calendar->deletedJournals() : calendar->rawJournals(), &Calendar::journal,
+            &ICalConverter::journalToComponent);
+        writer.addTimeZones();
+        text = withComponents(printed(vcalendar.get()), writer.body());
     }
-    ICalConverter &converter = d_func()->converter;
-    const ComponentPtr vcalendar(converter.newCalendarComponent(calendar));
-    CalendarWriter writer(converter, calendar, vcalendar.get(), notebook, deleted);
-    writer.add<Todo>(
-        deleted ? calendar->deletedTodos() : calendar->rawTodos(), &Calendar::todo, &ICalConverter::todoToComponent);
-    writer.add<Event>(deleted ? calendar->deletedEvents() : calendar->rawEvents(), &Calendar::event,
-        &ICalConverter::eventToComponent);
-    writer.add<Journal>(deleted ? calendar->deletedJournals() : calendar->rawJournals(), &Calendar::journal,
-        &ICalConverter::journalToComponent);
-    writer.addTimeZones();
-    const QString text = QString::fromUtf8(printed(vcalendar.get()));
     if (text.isEmpty()) {
-        setException(new Exception(Exception::EmptyCalendarText));
+        format->setException(new Exception(Exception::EmptyCalendarText));
     }
     return text;
+}
+
+QString ICalFormat::toString(const QSharedPointer<Calendar> &calendar, const QString &notebook, bool deleted)
+{
+    return QString::fromUtf8(calendarText(this, d_func()->converter, calendar, notebook, deleted));
 }
 
 } // namespace Tempora

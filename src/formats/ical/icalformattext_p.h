@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSharedPointer>
+#include <QString>
 #include <QTimeZone>
 #include <QVector>
 
@@ -13,6 +15,11 @@
 #include <memory>
 
 namespace Tempora {
+
+class Calendar;
+class ICalConverter;
+class ICalFormat;
+
 namespace ICalFormatText {
 
 struct ComponentDeleter
@@ -51,6 +58,17 @@ void forEachTimeZone(const QVector<QTimeZone> &usedZones, QHash<QTimeZone, QDate
 
 // libical's printing of a component.
 QByteArray printed(icalcomponent *component);
+// Appends libical's printing of the component, which it frees; a null
+// component appends nothing.
+void appendPrinted(QByteArray *text, icalcomponent *component);
+// The printed VCALENDAR shell with the printed components inside it, as
+// libical prints the shell holding them.
+QByteArray withComponents(const QByteArray &printedShell, const QByteArray &components);
+
+// The calendar as one VCALENDAR text (see ICalFormat::toString()); an
+// empty text sets the format's error.
+QByteArray calendarText(ICalFormat *format, ICalConverter &converter, const QSharedPointer<Calendar> &calendar,
+    const QString &notebook, bool deleted);
 
 } // namespace ICalFormatText
 } // namespace Tempora

@@ -13,21 +13,52 @@ static QDateTime lastTransitionBefore(const QVector<QDateTime> &transitions, con
     return after == transitions.cbegin() ? QDateTime() : *(after - 1);
 }
 
-ICalTimeZoneCache::ICalTimeZoneCache() = default;
+class ICalTimeZoneCachePrivate
+{
+public:
+    QTimeZone systemZone(const QByteArray &id) const;
+    QTimeZone fixedZoneForOffset(int offset) const;
+
+    QHash<QByteArray, ICalTimeZone> cache;
+    // Lookups made once per id or offset: asking the system for zones by
+    // name or by offset is far too slow to repeat for every date-time read.
+    mutable QHash<QByteArray, QTimeZone> systemZones;
+    mutable QHash<int, QTimeZone> fixedZones;
+};
+
+ICalTimeZoneCache::ICalTimeZoneCache()
+    : d(std::make_unique<ICalTimeZoneCachePrivate>())
+{
+}
+
+ICalTimeZoneCache::ICalTimeZoneCache(const ICalTimeZoneCache &other)
+    : d(std::make_unique<ICalTimeZoneCachePrivate>(*other.d))
+{
+}
+
+ICalTimeZoneCache::~ICalTimeZoneCache() = default;
+
+ICalTimeZoneCache &ICalTimeZoneCache::operator=(const ICalTimeZoneCache &other)
+{
+    if (&other != this) {
+        d = std::make_unique<ICalTimeZoneCachePrivate>(*other.d);
+    }
+    return *this;
+}
 
 void ICalTimeZoneCache::insert(const QByteArray &id, const ICalTimeZone &zone)
 {
-    m_cache.insert(id, zone);
+    d->cache.insert(id, zone);
 }
 
 QTimeZone ICalTimeZoneCache::tzForTime(const QDateTime &dt, const QByteArray &id) const
 {
-    const QTimeZone system = systemZone(id);
+    const QTimeZone system = d->systemZone(id);
     if (system.isValid()) {
         return system;
     }
-    const auto cached = m_cache.constFind(id);
-    if (cached == m_cache.cend() || !cached->qZone.isValid()) {
+    const auto cached = d->cache.constFind(id);
+    if (cached == d->cache.cend() || !cached->qZone.isValid()) {
         return QTimeZone();
     }
     const ICalTimeZone &zone = *cached;
@@ -42,27 +73,27 @@ QTimeZone ICalTimeZoneCache::tzForTime(const QDateTime &dt, const QByteArray &id
     }
     const QDateTime daylight = lastTransitionBefore(zone.daylight.transitions, dt);
     if (daylight.isValid() && daylight > standard) {
-        const QTimeZone fixed = fixedZoneForOffset(zone.daylight.utcOffset);
+        const QTimeZone fixed = d->fixedZoneForOffset(zone.daylight.utcOffset);
         return fixed.isValid() ? fixed : zone.qZone;
     }
     return zone.qZone;
 }
 
-QTimeZone ICalTimeZoneCache::systemZone(const QByteArray &id) const
+QTimeZone ICalTimeZoneCachePrivate::systemZone(const QByteArray &id) const
 {
-    const auto known = m_systemZones.constFind(id);
-    if (known != m_systemZones.cend()) {
+    const auto known = systemZones.constFind(id);
+    if (known != systemZones.cend()) {
         return *known;
     }
     const QTimeZone zone = timeZoneFromId(id);
-    m_systemZones.insert(id, zone);
+    systemZones.insert(id, zone);
     return zone;
 }
 
-QTimeZone ICalTimeZoneCache::fixedZoneForOffset(int offset) const
+QTimeZone ICalTimeZoneCachePrivate::fixedZoneForOffset(int offset) const
 {
-    const auto known = m_fixedZones.constFind(offset);
-    if (known != m_fixedZones.cend()) {
+    const auto known = fixedZones.constFind(offset);
+    if (known != fixedZones.cend()) {
         return *known;
     }
     QTimeZone fixed;
@@ -72,7 +103,7 @@ QTimeZone ICalTimeZoneCache::fixedZoneForOffset(int offset) const
     if (first != ids.cend()) {
         fixed = QTimeZone(*first);
     }
-    m_fixedZones.insert(offset, fixed);
+    fixedZones.insert(offset, fixed);
     return fixed;
 }
 

@@ -5,6 +5,7 @@
 #include <tempora/incidencebase.h>
 #include <tempora/recurrencerule.h>
 
+#include "formats/ical/icalconverter_p.h"
 #include "time/datetimestream_p.h"
 #include "time/logging_p.h"
 
@@ -58,71 +59,6 @@ QDateTime wallClock(const icaltimetype &time)
     return QDateTime(date, clock, Qt::UTC);
 }
 
-// The libical weekday (Sunday 1 .. Saturday 7) as the rule's (Monday 1 .. Sunday 7).
-short weekdayFromIcal(int weekday)
-{
-    return short((weekday + 5) % 7 + 1);
-}
-
-// The entries of a libical BY list, read up to its terminator and never past
-// its capacity.
-QList<int> byList(const short *values, int capacity)
-{
-    QList<int> list;
-    for (int i = 0; i < capacity && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
-        list.append(values[i]);
-    }
-    return list;
-}
-
-// Fills a rule from libical's structure; an UNTIL is taken as UTC.
-void fillPhaseRule(const icalrecurrencetype &recur, RecurrenceRule *rule)
-{
-    static const RecurrenceRule::PeriodType periods[] = { RecurrenceRule::PeriodSecondly,
-        RecurrenceRule::PeriodMinutely, RecurrenceRule::PeriodHourly, RecurrenceRule::PeriodDaily,
-        RecurrenceRule::PeriodWeekly, RecurrenceRule::PeriodMonthly, RecurrenceRule::PeriodYearly };
-    const int frequency = int(recur.freq);
-    rule->setRecurrenceType(frequency >= ICAL_SECONDLY_RECURRENCE && frequency <= ICAL_YEARLY_RECURRENCE
-            ? periods[frequency - ICAL_SECONDLY_RECURRENCE]
-            : RecurrenceRule::PeriodNone);
-    rule->setFrequency(recur.interval);
-    if (icaltime_is_null_time(recur.until)) {
-        rule->setDuration(recur.count != 0 ? recur.count : -1);
-    } else {
-        rule->setEndDt(wallClock(recur.until));
-    }
-    rule->setWeekStart(weekdayFromIcal(recur.week_start));
-    const struct
-    {
-        const short *values;
-        int capacity;
-        void (RecurrenceRule::*set)(const QList<int> &);
-    } lists[] = {
-        { recur.by_second, ICAL_BY_SECOND_SIZE, &RecurrenceRule::setBySeconds },
-        { recur.by_minute, ICAL_BY_MINUTE_SIZE, &RecurrenceRule::setByMinutes },
-        { recur.by_hour, ICAL_BY_HOUR_SIZE, &RecurrenceRule::setByHours },
-        { recur.by_month_day, ICAL_BY_MONTHDAY_SIZE, &RecurrenceRule::setByMonthDays },
-        { recur.by_year_day, ICAL_BY_YEARDAY_SIZE, &RecurrenceRule::setByYearDays },
-        { recur.by_week_no, ICAL_BY_WEEKNO_SIZE, &RecurrenceRule::setByWeekNumbers },
-        { recur.by_month, ICAL_BY_MONTH_SIZE, &RecurrenceRule::setByMonths },
-        { recur.by_set_pos, ICAL_BY_SETPOS_SIZE, &RecurrenceRule::setBySetPos },
-    };
-    for (const auto &list : lists) {
-        const QList<int> values = byList(list.values, list.capacity);
-        if (!values.isEmpty()) {
-            (rule->*list.set)(values);
-        }
-    }
-    QList<RecurrenceRule::WDayPos> days;
-    for (int i = 0; i < ICAL_BY_DAY_SIZE && recur.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
-        days.append(RecurrenceRule::WDayPos(icalrecurrencetype_day_position(recur.by_day[i]),
-            weekdayFromIcal(icalrecurrencetype_day_day_of_week(recur.by_day[i]))));
-    }
-    if (!days.isEmpty()) {
-        rule->setByDays(days);
-    }
-}
-
 // Appends to transitions the UTC instants of an RRULE of a phase that starts
 // at wallStart (wall-clock time) with the given from-offset, up to the
 // horizon and at most limit of them. The rule runs on wall-clock time, so
@@ -134,8 +70,9 @@ void appendRuleTransitions(const icalrecurrencetype &recur, const QDateTime &wal
 {
     RecurrenceRule rule;
     rule.setStartDt(wallStart);
-    fillPhaseRule(recur, &rule);
+    ICalConverter::ruleFromIcal(recur, &rule);
     if (!icaltime_is_null_time(recur.until)) {
+        // The UTC end, on the rule's wall-clock time line.
         rule.setEndDt(wallClock(recur.until).addSecs(fromOffset));
     }
     const QDateTime end = transitionHorizon().toUTC().addSecs(fromOffset);

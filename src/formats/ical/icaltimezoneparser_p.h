@@ -31,14 +31,25 @@ struct ZoneTransition
     int fromOffset = 0;
 };
 
-// Appends to vtimezone the phase components of a group of transitions that
+// A phase component as written, with its last change: the components of a
+// VTIMEZONE are put in order of their last change, so that the STANDARD
+// component a reader meets last is the zone's current standard phase.
+struct PhaseComponent
+{
+    icalcomponent *component = nullptr;
+    QDateTime lastChange;
+    // An endless RRULE: the phase goes on past every listed change.
+    bool endless = false;
+};
+
+// Appends to components the phase components of a group of transitions that
 // share their offsets (all of the zone's transitions with that from-offset,
 // offset and daylight-saving offset, in order): yearly RRULEs where they
 // follow a yearly pattern, RDATEs elsewhere. listEnd is the last of all the
 // transitions listed for the zone: a pattern the zone keeps beyond it gives
 // an endless RRULE.
-void writePhaseGroup(
-    icalcomponent *vtimezone, const QTimeZone &zone, const QVector<ZoneTransition> &group, const QDateTime &listEnd);
+void writePhaseGroup(QVector<PhaseComponent> *components, const QTimeZone &zone, const QVector<ZoneTransition> &group,
+    const QDateTime &listEnd);
 
 // A floating libical date-time of the wall-clock fields of local.
 icaltimetype floatingTime(const QDateTime &local);

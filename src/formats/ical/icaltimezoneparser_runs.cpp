@@ -4,6 +4,8 @@
 
 #include "formats/ical/icalconverter_p.h"
 
+#include <algorithm>
+
 namespace Tempora {
 namespace IcalTimeZones {
 
@@ -98,8 +100,9 @@ struct YearlyPattern
 class GroupWriter
 {
 public:
-    GroupWriter(icalcomponent *vtimezone, const QTimeZone &zone, const ZoneTransition &first, const QDateTime &listEnd)
-        : m_vtimezone(vtimezone)
+    GroupWriter(QVector<PhaseComponent> *components, const QTimeZone &zone, const ZoneTransition &first,
+        const QDateTime &listEnd)
+        : m_components(components)
         , m_zone(zone)
         , m_listEnd(listEnd)
         , m_kind(first.daylightOffset > 0 ? ICAL_XDAYLIGHT_COMPONENT : ICAL_XSTANDARD_COMPONENT)
@@ -112,7 +115,8 @@ public:
 
     void write(const QVector<ZoneTransition> &group)
     {
-        m_first = newComponent(entryOf(group.first()).local);
+        m_first.component = newComponent(entryOf(group.first()).local);
+        m_first.lastChange = group.first().utc;
         startRun(entryOf(group.first()));
         for (int i = 1; i < group.size(); ++i) {
             const Entry entry = entryOf(group.at(i));
@@ -125,9 +129,10 @@ public:
             icaldatetimeperiodtype rdate;
             rdate.time = floatingTime(entry.local);
             rdate.period = icalperiodtype_null_period();
-            icalcomponent_add_property(m_first, icalproperty_new_rdate(rdate));
+            icalcomponent_add_property(m_first.component, icalproperty_new_rdate(rdate));
+            m_first.lastChange = std::max(m_first.lastChange, entry.utc);
         }
-        icalcomponent_add_component(m_vtimezone, m_first);
+        m_components->append(m_first);
     }
 
 private:
@@ -256,12 +261,15 @@ private:
         if (!endless) {
             rule.until = ICalConverter::dateTimeToIcal(m_run.last().utc);
         }
-        icalcomponent *component = m_first;
-        if (!m_firstRun) {
-            component = newComponent(m_run.first().local);
-            icalcomponent_add_component(m_vtimezone, component);
+        if (m_firstRun) {
+            icalcomponent_add_property(m_first.component, icalproperty_new_rrule(rule));
+            m_first.lastChange = m_run.last().utc;
+            m_first.endless = endless;
+            return;
         }
-        icalcomponent_add_property(component, icalproperty_new_rrule(rule));
+        PhaseComponent later { newComponent(m_run.first().local), m_run.last().utc, endless };
+        icalcomponent_add_property(later.component, icalproperty_new_rrule(rule));
+        m_components->append(later);
     }
 
     icalcomponent *newComponent(const QDateTime &local) const
@@ -276,7 +284,7 @@ private:
         return component;
     }
 
-    icalcomponent *const m_vtimezone;
+    QVector<PhaseComponent> *const m_components;
     const QTimeZone &m_zone;
     // The last transition the zone listed.
     const QDateTime m_listEnd;
@@ -286,7 +294,7 @@ private:
     const int m_offset;
     const int m_daylightOffset;
     // The group's first component, which takes the RDATEs.
-    icalcomponent *m_first = nullptr;
+    PhaseComponent m_first;
     bool m_firstRun = true;
     QVector<Entry> m_run;
     YearlyPattern m_pattern;
@@ -303,13 +311,13 @@ icaltimetype floatingTime(const QDateTime &local)
     return time;
 }
 
-void writePhaseGroup(
-    icalcomponent *vtimezone, const QTimeZone &zone, const QVector<ZoneTransition> &group, const QDateTime &listEnd)
+void writePhaseGroup(QVector<PhaseComponent> *components, const QTimeZone &zone, const QVector<ZoneTransition> &group,
+    const QDateTime &listEnd)
 {
     if (group.isEmpty()) {
         return;
     }
-    GroupWriter(vtimezone, zone, group.first(), listEnd).write(group);
+    GroupWriter(components, zone, group.first(), listEnd).write(group);
 }
 
 } // namespace IcalTimeZones

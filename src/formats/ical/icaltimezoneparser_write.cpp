@@ -3,6 +3,8 @@
 
 #include <tempora/icaltimezoneparser.h>
 
+#include <algorithm>
+
 namespace Tempora {
 
 namespace {
@@ -100,8 +102,14 @@ icalcomponent *ICalTimeZoneParser::icalcomponentFromQTimeZone(const QTimeZone &z
     const QDateTime from = describedFrom(earliest);
     const QVector<ZoneTransition> transitions = writtenTransitions(zone, from);
     const auto groups = phaseGroups(transitions);
+    QVector<IcalTimeZones::PhaseComponent> components;
     for (const QVector<ZoneTransition> &group : groups) {
-        IcalTimeZones::writePhaseGroup(vtimezone, zone, group, transitions.last().utc);
+        IcalTimeZones::writePhaseGroup(&components, zone, group, transitions.last().utc);
+    }
+    std::stable_sort(components.begin(), components.end(),
+        [](const auto &a, const auto &b) { return a.endless != b.endless ? b.endless : a.lastChange < b.lastChange; });
+    for (const IcalTimeZones::PhaseComponent &phase : qAsConst(components)) {
+        icalcomponent_add_component(vtimezone, phase.component);
     }
     if (icalcomponent_count_components(vtimezone, ICAL_ANY_COMPONENT) == 0) {
         icalcomponent_add_component(vtimezone, constantPhase(zone, from));

@@ -122,8 +122,9 @@ QSharedPointer<Alarm> newAlarm(const VObject *node, const char *name, const char
     return alarm;
 }
 
-// Display, audio and procedure alarms. The sound and the program an imported
-// file names are kept as data on a display alarm, never played or run.
+// Display, audio and procedure alarms. The sound file and the program an
+// imported file names are kept as the alarm's data; the library never plays,
+// opens or runs them (see Alarm).
 void setAlarms(const VObject *node, const QSharedPointer<Incidence> &incidence, const QTimeZone &zone)
 {
     const VObject *content = nullptr;
@@ -131,16 +132,10 @@ void setAlarms(const VObject *node, const QSharedPointer<Incidence> &incidence, 
         alarm->setDisplayAlarm(content ? propertyText(content) : QString());
     }
     if (QSharedPointer<Alarm> alarm = newAlarm(node, "AALARM", "AUDIOCONTENT", incidence, zone, &content)) {
-        alarm->setDisplayAlarm(QString());
-        if (content) {
-            alarm->setNonYAXCustomProperty("X-VCAL-AUDIOCONTENT", propertyLocalText(content));
-        }
+        alarm->setAudioAlarm(content ? propertyLocalText(content) : QString());
     }
     if (QSharedPointer<Alarm> alarm = newAlarm(node, "PALARM", "PROCEDURENAME", incidence, zone, &content)) {
-        alarm->setDisplayAlarm(QString());
-        if (content) {
-            alarm->setNonYAXCustomProperty("X-VCAL-PROCEDURENAME", propertyLocalText(content));
-        }
+        alarm->setProcedureAlarm(content ? propertyLocalText(content) : QString());
     }
 }
 

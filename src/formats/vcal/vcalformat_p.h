@@ -42,6 +42,9 @@ public:
 // Reading the values of a vCalendar parse tree.
 namespace VCalReading {
 
+// The bytes of a property's value: a wide string narrowed, base64 data as
+// decoded. Null without a value.
+QByteArray propertyBytes(const VObject *property);
 // The value of a property as text: its bytes read as UTF-8, whether it was
 // written plain, quoted-printable or base64. Null without a value.
 QString propertyText(const VObject *property);
@@ -64,6 +67,9 @@ bool offsetFromText(const QString &text, int *seconds);
 // The participation status of a vCalendar STATUS parameter (any case);
 // NeedsAction, with a debug message, for an unknown one.
 Attendee::PartStat statusFromText(const QByteArray &status);
+
+// 0 (Monday) to 6 (Sunday) for "MO" to "SU", else -1.
+int weekdayFromText(const QString &word);
 
 // Applies a vCalendar RRULE value (D, W, MP, MD, YM, YD with items, a count
 // or an end date-time) to the recurrence of an incidence starting on start.

@@ -124,9 +124,7 @@ QStringList phaseDescriptions(const VObject *vcal, int standardOffset, const QTi
         if (std::strcmp(vobj_name(property), "DAYLIGHT") != 0) {
             continue;
         }
-        char *narrow = vobj_narrow(vobj_wide_value(property));
-        const QStringList parts = QString::fromLatin1(narrow).split(QLatin1Char(','));
-        vobj_free_string(narrow);
+        const QStringList parts = QString::fromLatin1(propertyBytes(property)).split(QLatin1Char(','));
         if (parts.size() < 4 || parts.at(0) != QLatin1String("TRUE")) {
             continue;
         }
@@ -171,6 +169,27 @@ bool applyFileZone(const VObject *vcal, Calendar &calendar, QTimeZone *kept)
     return true;
 }
 
+// Notes the product that wrote the file; files of other products and
+// versions are read all the same.
+void readProductAndVersion(const VObject *vcal, CalFormat &format)
+{
+    if (const VObject *product = vobj_find_property(vcal, "PRODID")) {
+        const QByteArray value = propertyBytes(product);
+        if (value != CalFormat::productId().toUtf8()) {
+            qCDebug(logCategory) << "This vCalendar file was not created by Daybrook or"
+                                 << "any other product we support. Loading anyway...";
+        }
+        format.setLoadedProductId(QString::fromUtf8(value));
+    }
+    if (const VObject *version = vobj_find_property(vcal, "VERSION")) {
+        const QString value = propertyText(version);
+        if (value != QLatin1String("1.0")) {
+            qCDebug(logCategory) << "This vCalendar file has version" << value << "We only support"
+                                 << "1.0";
+        }
+    }
+}
+
 } // namespace
 
 void VCalFormat::populateAndFree(VObject *vcal, bool deleted)
@@ -194,23 +213,7 @@ void VCalFormat::populate(VObject *vcal, bool deleted, const QString &notebook)
         return;
     }
     Calendar &calendar = *d->calendar;
-    if (const VObject *product = vobj_find_property(vcal, "PRODID")) {
-        char *narrow = vobj_narrow(vobj_wide_value(product));
-        const QByteArray value(narrow);
-        vobj_free_string(narrow);
-        if (value != CalFormat::productId().toUtf8()) {
-            qCDebug(logCategory) << "This vCalendar file was not created by Daybrook or"
-                                 << "any other product we support. Loading anyway...";
-        }
-        setLoadedProductId(QString::fromUtf8(value));
-    }
-    if (const VObject *version = vobj_find_property(vcal, "VERSION")) {
-        const QString value = propertyText(version);
-        if (value != QLatin1String("1.0")) {
-            qCDebug(logCategory) << "This vCalendar file has version" << value << "We only support"
-                                 << "1.0";
-        }
-    }
+    readProductAndVersion(vcal, *this);
     QTimeZone keptZone;
     const bool zoneApplied = applyFileZone(vcal, calendar, &keptZone);
 

@@ -55,18 +55,6 @@ bool isEnd(const QString &word)
     return word.size() >= 8 && word.at(0).isDigit();
 }
 
-// 0 (Monday) to 6 for a two-letter weekday, else -1.
-int weekday(const QString &word)
-{
-    static const char *const days[] = { "MO", "TU", "WE", "TH", "FR", "SA", "SU" };
-    for (int index = 0; index < 7; ++index) {
-        if (word == QLatin1String(days[index])) {
-            return index;
-        }
-    }
-    return -1;
-}
-
 QBitArray startDay(const QDate &start)
 {
     QBitArray days(7);
@@ -95,7 +83,7 @@ void readWeekly(Recurrence *recurrence, int frequency, const QStringList &items,
 {
     QBitArray days(7);
     for (const QString &item : items) {
-        const int day = weekday(item);
+        const int day = weekdayFromText(item);
         if (day >= 0) {
             days.setBit(day);
         }
@@ -125,7 +113,7 @@ void readMonthlyByPosition(Recurrence *recurrence, int frequency, const QStringL
         days.fill(false);
     };
     for (const QString &item : items) {
-        const int day = weekday(item);
+        const int day = weekdayFromText(item);
         if (day >= 0) {
             days.setBit(day);
         } else if (item.size() <= 2 && item.at(0).isDigit()) {
@@ -191,6 +179,17 @@ void readEnd(Recurrence *recurrence, const QString &end, const QTimeZone &zone)
 }
 
 } // namespace
+
+int weekdayFromText(const QString &word)
+{
+    static const char *const days[] = { "MO", "TU", "WE", "TH", "FR", "SA", "SU" };
+    for (int index = 0; index < 7; ++index) {
+        if (word == QLatin1String(days[index])) {
+            return index;
+        }
+    }
+    return -1;
+}
 
 bool applyRecurrenceRule(Recurrence *recurrence, const QString &rule, const QDate &start, const QTimeZone &zone)
 {

@@ -13,8 +13,15 @@ namespace VCalReading {
 
 namespace {
 
-// The bytes of a value: wide strings narrowed, base64 data as decoded.
-QByteArray valueBytes(const VObject *property)
+// The number of the characters from position on, 0 when it is no number.
+int field(const QString &text, int position, int length)
+{
+    return text.midRef(position, length).toInt();
+}
+
+} // namespace
+
+QByteArray propertyBytes(const VObject *property)
 {
     if (!property) {
         return QByteArray();
@@ -34,23 +41,15 @@ QByteArray valueBytes(const VObject *property)
     return QByteArray();
 }
 
-// The number of the characters from position on, 0 when it is no number.
-int field(const QString &text, int position, int length)
-{
-    return text.midRef(position, length).toInt();
-}
-
-} // namespace
-
 QString propertyText(const VObject *property)
 {
-    const QByteArray bytes = valueBytes(property);
+    const QByteArray bytes = propertyBytes(property);
     return bytes.isNull() ? QString() : QString::fromUtf8(bytes);
 }
 
 QString propertyLocalText(const VObject *property)
 {
-    const QByteArray bytes = valueBytes(property);
+    const QByteArray bytes = propertyBytes(property);
     return bytes.isNull() ? QString() : QString::fromLocal8Bit(bytes);
 }
 
@@ -206,13 +205,10 @@ QByteArray VCalFormat::writeStatus(Attendee::PartStat status) const
 
 int VCalFormat::numFromDay(const QString &day)
 {
-    static const char *const days[] = { "MO ", "TU ", "WE ", "TH ", "FR ", "SA ", "SU " };
-    for (int index = 0; index < 7; ++index) {
-        if (day == QLatin1String(days[index])) {
-            return index;
-        }
+    if (day.size() != 3 || day.at(2) != QLatin1Char(' ')) {
+        return -1;
     }
-    return -1;
+    return VCalReading::weekdayFromText(day.left(2));
 }
 
 bool VCalFormat::parseTZOffsetISO8601(const QString &s, int &result)

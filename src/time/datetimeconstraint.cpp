@@ -2,13 +2,14 @@
 // against it, combining an interval with a BY combination, and listing the
 // wall-clock times a combined record describes.
 
-#include "time/recurrencerule_p.h"
+#include "time/datetimeconstraint_p.h"
 
 #include <QVarLengthArray>
 
 namespace Tempora {
 
 using namespace RecurrenceCalendar;
+using namespace RuleEngine;
 using Rule = RecurrenceRule;
 
 DateTimeConstraint::DateTimeConstraint(const QTimeZone &zone, int weekStart)
@@ -153,7 +154,7 @@ bool DateTimeFields::combineWith(const DateTimeFields &other)
     merge(year, other.year, positive);
     merge(month, other.month, positive);
     if (day != 0 && other.day != 0 && day != other.day && year > 0 && month >= 1 && month <= 12) {
-        const int length = QDate(year, month, 1).daysInMonth();
+        const int length = daysInMonth(year, month);
         if (sameFromEnd(day, other.day, length) || sameFromEnd(other.day, day, length)) {
             day = qMax(day, other.day);
         } else {
@@ -238,17 +239,18 @@ template<typename Days> void DateTimeFields::candidateDates(PeriodType period, D
             add(dateFromMonthDay(year, m, day));
         } else {
             const QDate first(year, m, 1);
-            for (int offset = 0; offset < first.daysInMonth(); ++offset) {
+            const int length = daysInMonth(year, m);
+            for (int offset = 0; offset < length; ++offset) {
                 days.append(first.toJulianDay() + offset);
             }
         }
     }
 }
 
-void DateTimeFields::expandLocal(PeriodType period, QVector<qint64> &locals) const
+int DateTimeFields::expandLocal(PeriodType period, QVector<qint64> &locals) const
 {
     if (hour < 0 || minute < 0 || second < 0 || !yearInRange(year) || !QTime::isValid(hour, minute, second)) {
-        return;
+        return 0;
     }
     QVarLengthArray<qint64, 64> days;
     candidateDates(period, days);
@@ -259,6 +261,36 @@ void DateTimeFields::expandLocal(PeriodType period, QVector<qint64> &locals) con
             locals.append(localMSecs(date, QTime(0, 0)) + timeOfDay);
         }
     }
+    return days.size();
+}
+
+namespace {
+
+// The longest a month can be (February counted as in a leap year).
+int longestMonth(int month)
+{
+    static const int lengths[12] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return lengths[month - 1];
+}
+
+} // namespace
+
+// Every test of matches() and matchesTime() that no date or time can pass:
+// the expansion keeps only what they accept, so such a record yields nothing.
+bool DateTimeFields::canMatch() const
+{
+    constexpr int MaxWeeks = 53;
+    constexpr int MaxYearDays = 366;
+    if (year > MaxYear || month > 12 || hour > 23 || minute > 59 || second > 59 || weekday > 7) {
+        return false;
+    }
+    const int longest = month > 0 ? longestMonth(month) : 31;
+    if (day > longest || day < -longest) {
+        return false;
+    }
+    // A weekday position is tested only together with a weekday.
+    const bool positionPossible = weekday <= 0 || qAbs(qint64(weekdayNr)) <= MaxWeeks;
+    return positionPossible && qAbs(qint64(weekNumber)) <= MaxWeeks && qAbs(qint64(yearDay)) <= MaxYearDays;
 }
 
 QList<QDateTime> DateTimeConstraint::expandDateTimes(PeriodType period) const

@@ -8,6 +8,8 @@
 
 namespace Tempora {
 
+using namespace RuleEngine;
+
 namespace {
 
 using Constraints = QVector<DateTimeConstraint>;
@@ -32,7 +34,7 @@ template<typename T> QVector<T> distinctValues(const QList<T> &values)
 template<typename T, typename SetField> bool multiply(Constraints &constraints, const QList<T> &list, SetField setField)
 {
     const QVector<T> values = distinctValues(list);
-    if (qint64(constraints.size()) * values.size() > RecurrenceRule::Private::MaxConstraints) {
+    if (qint64(constraints.size()) * values.size() > RecurrenceRulePrivate::MaxConstraints) {
         return false;
     }
     Constraints result;
@@ -49,7 +51,7 @@ template<typename T, typename SetField> bool multiply(Constraints &constraints, 
 
 } // namespace
 
-void RecurrenceRule::Private::buildConstraints()
+void RecurrenceRulePrivate::buildConstraints()
 {
     fixedStepSeconds = 0;
     byListsEmpty = bySetPos.isEmpty();
@@ -106,7 +108,7 @@ void RecurrenceRule::Private::buildConstraints()
 }
 
 // The fields the BY lists leave open come from the start, as far as the period uses them.
-void RecurrenceRule::Private::fillFromStart()
+void RecurrenceRulePrivate::fillFromStart()
 {
     if (period < PeriodMinutely || period > PeriodYearly) {
         return;
