@@ -300,6 +300,13 @@ void RoundTripFilesTest::loadQuerySaveLoad_data()
                                       QStringLiteral("2024-03-12T08:00:00Z Café with Lea"),
                                       QStringLiteral(" Call the garage"),
                                       QStringLiteral("2024-03-13T08:00:00Z Café with Lea") };
+    // Editors on Windows put a byte order mark first.
+    QTest::newRow("phone-vcs with byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + PhoneVcsFile << QStringLiteral("phone.vcs") << 2 << QDate(2024, 3, 12)
+        << QStringList { QStringLiteral("Café with Lea") } << march << march.addMonths(1)
+        << QStringList { QStringLiteral("2024-03-11T08:00:00Z Café with Lea"),
+               QStringLiteral("2024-03-12T08:00:00Z Café with Lea"), QStringLiteral(" Call the garage"),
+               QStringLiteral("2024-03-13T08:00:00Z Café with Lea") };
 }
 
 void RoundTripFilesTest::loadQuerySaveLoad()
