@@ -2,7 +2,6 @@
 
 #include "model/alarm_p.h"
 
-#include <tempora/calformat.h>
 #include <tempora/period.h>
 
 #include <QtGlobal>
@@ -199,7 +198,10 @@ void Incidence::recreate()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     UpdateGroup group(this);
     setCreated(now);
-    setSchedulingID(QString(), CalFormat::createUniqueId());
+    setSchedulingID(QString());
+    // A new uid, made when first asked for.
+    d_func()->mUidPending = true;
+    setFieldDirty(FieldUid);
     setRevision(0);
     setLastModified(now);
 }

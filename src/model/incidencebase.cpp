@@ -14,12 +14,21 @@ IncidenceBasePrivate::IncidenceBasePrivate(const IncidenceBasePrivate &other)
 
 IncidenceBasePrivate::~IncidenceBasePrivate() = default;
 
+const QString &IncidenceBasePrivate::uid() const
+{
+    if (mUidPending) {
+        mUid = CalFormat::createUniqueId();
+        mUidPending = false;
+    }
+    return mUid;
+}
+
 void IncidenceBasePrivate::copyDataFrom(const IncidenceBasePrivate &other)
 {
     mLastModified = other.mLastModified;
     mDtStart = other.mDtStart;
     mOrganizer = other.mOrganizer;
-    mUid = other.mUid;
+    setUidValue(other.uid());
     mDuration = other.mDuration;
     mAllDay = other.mAllDay;
     mHasDuration = other.mHasDuration;
@@ -40,7 +49,8 @@ IncidenceBase::IncidenceBase()
 IncidenceBase::IncidenceBase(IncidenceBasePrivate *dd)
     : d_ptr(dd)
 {
-    setUid(CalFormat::createUniqueId());
+    dd->mUidPending = true;
+    setFieldDirty(FieldUid);
 }
 
 IncidenceBase::IncidenceBase(const IncidenceBase &other)
@@ -101,7 +111,7 @@ bool IncidenceBase::equals(const IncidenceBase &other) const
     Q_D(const IncidenceBase);
     const IncidenceBasePrivate *o = other.d_ptr;
     return d->mAttendees == o->mAttendees && CustomProperties::operator==(other)
-        && identical(dtStart(), other.dtStart()) && d->mOrganizer == o->mOrganizer && d->mUid == o->mUid
+        && identical(dtStart(), other.dtStart()) && d->mOrganizer == o->mOrganizer && d->uid() == o->uid()
         && d->mAllDay == o->mAllDay && d->mDuration == o->mDuration && d->mHasDuration == o->mHasDuration
         && d->mUrl == o->mUrl;
 }
@@ -116,22 +126,22 @@ bool IncidenceBase::accept(Visitor &v, const QSharedPointer<IncidenceBase> &self
 void IncidenceBase::setUid(const QString &uid)
 {
     Q_D(IncidenceBase);
-    if (d->mUid == uid) {
+    if (!d->mUidPending && d->mUid == uid) {
         return;
     }
     UpdateGroup group(this);
-    d->mUid = uid;
+    d->setUidValue(uid);
     setFieldDirty(FieldUid);
 }
 
 QString IncidenceBase::uid() const
 {
-    return d_func()->mUid;
+    return d_func()->uid();
 }
 
 QUrl IncidenceBase::uri() const
 {
-    return QUrl(QStringLiteral("urn:x-ical:") + d_func()->mUid, QUrl::TolerantMode);
+    return QUrl(QStringLiteral("urn:x-ical:") + d_func()->uid(), QUrl::TolerantMode);
 }
 
 void IncidenceBase::setLastModified(const QDateTime &lm)

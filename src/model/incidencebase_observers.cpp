@@ -25,7 +25,10 @@ void IncidenceBase::update()
         return;
     }
     d->mUpdatePending = true;
-    const QString uid = d->mUid;
+    if (d->mObservers.isEmpty()) {
+        return;
+    }
+    const QString uid = d->uid();
     const QDateTime recurrenceId = this->recurrenceId();
     const QList<IncidenceObserver *> observers = d->mObservers;
     for (IncidenceObserver *observer : observers) {
@@ -42,7 +45,10 @@ void IncidenceBase::updated()
         d->mUpdatePending = true;
         return;
     }
-    const QString uid = d->mUid;
+    if (d->mObservers.isEmpty()) {
+        return;
+    }
+    const QString uid = d->uid();
     const QDateTime recurrenceId = this->recurrenceId();
     const QList<IncidenceObserver *> observers = d->mObservers;
     for (IncidenceObserver *observer : observers) {

@@ -24,13 +24,22 @@ public:
     QDateTime mLastModified;
     QDateTime mDtStart;
     Person mOrganizer;
-    QString mUid;
+    // The uid; a fresh incidence's is made on first use (a const accessor
+    // that fills its cache), so that a reader setting its own makes none.
+    const QString &uid() const;
+    void setUidValue(const QString &uid)
+    {
+        mUid = uid;
+        mUidPending = false;
+    }
+    mutable QString mUid;
     Duration mDuration;
     int mUpdateLevel = 0;
     bool mUpdatePending = false;
     bool mAllDay = false;
     bool mHasDuration = false;
     bool mReadOnly = false;
+    mutable bool mUidPending = false;
     QVector<Attendee> mAttendees;
     QStringList mComments;
     QStringList mContacts;

@@ -102,7 +102,7 @@ void applyBasePart(IncidenceBase &incidence, IncidenceBasePrivate &d, BasePart &
     d.mLastModified = part.lastModified;
     d.mDtStart = part.dtStart;
     d.mOrganizer = part.organizer;
-    d.mUid = part.uid;
+    d.setUidValue(part.uid);
     d.mDuration = part.duration;
     d.mAllDay = part.allDay;
     d.mHasDuration = part.hasDuration;
@@ -124,7 +124,7 @@ QDataStream &operator<<(QDataStream &out, const QSharedPointer<IncidenceBase> &i
         << static_cast<const CustomProperties &>(*incidence);
     serializeQDateTimeAsHorolog(out, d->mLastModified);
     serializeQDateTimeAsHorolog(out, d->mDtStart);
-    out << d->mOrganizer << d->mUid << d->mDuration << d->mAllDay << d->mHasDuration << d->mComments << d->mContacts
+    out << d->mOrganizer << d->uid() << d->mDuration << d->mAllDay << d->mHasDuration << d->mComments << d->mContacts
         << qint32(d->mAttendees.size()) << d->mUrl;
     for (const Attendee &attendee : d->mAttendees) {
         out << attendee;

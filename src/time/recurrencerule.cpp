@@ -1,6 +1,7 @@
 #include "time/recurrencerule_p.h"
 
 #include "time/logging_p.h"
+#include "time/recurrencerulebatch_p.h"
 
 #include <tempora/period.h>
 
@@ -53,6 +54,10 @@ void RecurrenceRulePrivate::dropCache()
 
 void RecurrenceRulePrivate::invalidate()
 {
+    if (batches > 0) {
+        rebuildPending = true;
+        return;
+    }
     buildConstraints();
     prepareEngine();
     dropCache();
@@ -61,6 +66,26 @@ void RecurrenceRulePrivate::invalidate()
         if (RuleObserver *observer = observers.at(i)) {
             observer->recurrenceChanged(owner);
         }
+    }
+}
+
+RecurrenceRuleBatch::RecurrenceRuleBatch(RecurrenceRule *rule)
+    : m_rule(rule && RecurrenceRulePrivate::get(rule)->observers.isEmpty() ? rule : nullptr)
+{
+    if (m_rule) {
+        ++RecurrenceRulePrivate::get(m_rule)->batches;
+    }
+}
+
+RecurrenceRuleBatch::~RecurrenceRuleBatch()
+{
+    if (!m_rule) {
+        return;
+    }
+    RecurrenceRulePrivate *d = RecurrenceRulePrivate::get(m_rule);
+    if (--d->batches == 0 && d->rebuildPending) {
+        d->rebuildPending = false;
+        d->invalidate();
     }
 }
 

@@ -175,6 +175,9 @@ public:
     mutable QDateTime cacheLastOccurrence;
     mutable qint64 cacheResumePoint = 0;
     mutable bool cacheValid = false;
+    // Open RecurrenceRuleBatch scopes, and whether a change waits for their end.
+    int batches = 0;
+    bool rebuildPending = false;
     bool readOnly = false;
     bool allDay = false;
     bool byListsEmpty = true;

@@ -22,6 +22,8 @@ class TestIncidenceClass : public QObject
 
 private Q_SLOTS:
     void newIncidence();
+    void freshUidKeptByCopies_data();
+    void freshUidKeptByCopies();
     void mutators_data();
     void mutators();
     void readOnly_data();
@@ -102,6 +104,35 @@ void TestIncidenceClass::newIncidence()
 }
 
 // Each mutator: the notification sequence and the dirty set it leaves.
+using Duplicate = std::function<std::unique_ptr<Incidence>(const Incidence &)>;
+Q_DECLARE_METATYPE(Duplicate)
+
+// A fresh incidence makes its uid when first asked for: a copy taken before
+// that holds the same uid, whichever of the two is asked first.
+void TestIncidenceClass::freshUidKeptByCopies_data()
+{
+    QTest::addColumn<Duplicate>("duplicate");
+    QTest::newRow("clone") << Duplicate(
+        [](const Incidence &source) { return std::unique_ptr<Incidence>(source.clone()); });
+    QTest::newRow("assignment") << Duplicate([](const Incidence &source) {
+        auto copy = std::make_unique<TestIncidence>();
+        *copy = static_cast<const TestIncidence &>(source);
+        return std::unique_ptr<Incidence>(std::move(copy));
+    });
+}
+
+void TestIncidenceClass::freshUidKeptByCopies()
+{
+    QFETCH(Duplicate, duplicate);
+    const TestIncidence source;
+    const std::unique_ptr<Incidence> copy = duplicate(source);
+    const QString uid = copy->uid();
+    QCOMPARE(uid.size(), 36);
+    QCOMPARE(source.uid(), uid);
+    QCOMPARE(copy->uid(), uid);
+    QVERIFY(TestIncidence().uid() != uid);
+}
+
 void TestIncidenceClass::mutators_data()
 {
     QTest::addColumn<Mutation>("mutation");

@@ -1,6 +1,7 @@
 // Reading RRULE and EXRULE values into recurrence rules.
 
 #include "formats/ical/icalconverter_p.h"
+#include "time/recurrencerulebatch_p.h"
 
 #include <tempora/incidence.h>
 #include <tempora/recurrencerule.h>
@@ -101,6 +102,7 @@ RecurrenceRule *newRule(
     icalproperty *property, const Incidence &incidence, icalrecurrencetype (*get)(const icalproperty *))
 {
     auto *rule = new RecurrenceRule;
+    const RecurrenceRuleBatch batch(rule);
     rule->setStartDt(incidence.dtStart());
     ICalConverter::ruleFromIcal(get(property), rule);
     return rule;
@@ -113,6 +115,7 @@ void ICalConverter::ruleFromIcal(const icalrecurrencetype &recurrence, Recurrenc
     if (!rule) {
         return;
     }
+    const RecurrenceRuleBatch batch(rule);
     rule->setRRule(ruleText(recurrence));
     rule->setRecurrenceType(periodFromIcal(recurrence.freq));
     rule->setFrequency(recurrence.interval);
