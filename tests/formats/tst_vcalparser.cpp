@@ -124,6 +124,9 @@ void VCalParserTest::trees_data()
     QTest::newRow("two objects") << QByteArray("BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCALENDAR\nEND:VCALENDAR\n")
                                  << QByteArrayList { "VCARD", "  FN: A", "VCALENDAR" };
     QTest::newRow("empty vcard") << QByteArray("BEGIN:VCARD\nEND:VCARD\n") << QByteArrayList { "VCARD" };
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "BEGIN:VCALENDAR\nX:1\nEND:VCALENDAR\n")
+                                     << QByteArrayList { "VCALENDAR", "  X: 1" };
     QTest::newRow("input ends at a digit")
         << QByteArray("BEGIN:VCARD\nEND:VCARD\n123 garbage") << QByteArrayList { "VCARD" };
     QTest::newRow("folded value") << eventText("SUMMARY:abc\n def\nDESCRIPTION:x\n\ty\n")
@@ -214,6 +217,10 @@ void VCalParserTest::failures_data()
 
     QTest::newRow("empty") << QByteArray() << QByteArrayList { "syntax error at line 1" };
     QTest::newRow("no object") << QByteArray("VERSION:1.0\n") << QByteArrayList { "syntax error at line 1" };
+    QTest::newRow("broken byte order mark") << QByteArray("\xEF\xBB"
+                                                          "BEGIN:VCALENDAR\nEND:VCALENDAR\n")
+                                            << QByteArrayList { "syntax error at line 1" };
+    QTest::newRow("byte order mark alone") << QByteArray("\xEF\xBB\xBF") << QByteArrayList { "syntax error at line 1" };
     QTest::newRow("unknown top-level object")
         << QByteArray("BEGIN:VJOURNAL\nEND:VJOURNAL\n") << QByteArrayList { "syntax error at line 1" };
     QTest::newRow("unterminated calendar")

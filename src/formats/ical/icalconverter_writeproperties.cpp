@@ -5,6 +5,7 @@
 
 #include "formats/ical/icalwriting_p.h"
 #include "model/customproperties_p.h"
+#include "time/datetimemath_p.h"
 
 #include <tempora/incidence.h>
 
@@ -113,22 +114,6 @@ void addDescriptiveProperties(icalcomponent *parent, const Incidence &incidence)
     const QString parentUid = incidence.relatedTo(Incidence::RelTypeParent);
     if (!parentUid.isEmpty()) {
         addText(parent, icalproperty_new_relatedto, parentUid);
-    }
-}
-
-// The end of a period written with one TZID for both ends: the end as seen
-// in the start's time spec, so that it keeps its instant.
-QDateTime inTimeSpecOf(const QDateTime &dateTime, const QDateTime &reference)
-{
-    switch (reference.timeSpec()) {
-    case Qt::UTC:
-        return dateTime.toTimeSpec(Qt::UTC);
-    case Qt::OffsetFromUTC:
-        return dateTime.toOffsetFromUtc(reference.offsetFromUtc());
-    case Qt::TimeZone:
-        return dateTime.toTimeZone(reference.timeZone());
-    default:
-        return dateTime.toLocalTime();
     }
 }
 
@@ -315,7 +300,8 @@ icalproperty *ICalConverter::newPeriodRDateProperty(const Period &period, QVecto
     if (period.hasDuration()) {
         rdate.period.duration = durationToIcal(period.duration());
     } else {
-        rdate.period.end = dateTimeToIcal(inTimeSpecOf(period.end(), start));
+        // One TZID serves both ends: the end is written as seen in the start's zone.
+        rdate.period.end = dateTimeToIcal(DateTimeMath::inZoneOf(period.end(), start));
     }
     icalproperty *property = icalproperty_new_rdate(rdate);
     addTimeZoneParameter(property, start, usedZones);

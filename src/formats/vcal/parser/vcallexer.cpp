@@ -213,6 +213,22 @@ bool valueGoesOnAfterColon(int c)
     return c == '\n' && isBlank(vcal_lexer_peek());
 }
 
+// Passes over a UTF-8 byte order mark at the start of the input, as editors
+// on Windows write it. No vCalendar text begins with the mark's first byte,
+// so when the other two do not follow, that byte is put back to fail the
+// parse where it stands.
+void skipByteOrderMark()
+{
+    const int first = readRaw();
+    if (first == 0xEF && readRaw() == 0xBB && readRaw() == 0xBF) {
+        return;
+    }
+    if (first != EOF) {
+        lexer().rawAhead = first;
+        lexer().hasRawAhead = true;
+    }
+}
+
 } // namespace
 
 void vcal_lexer_begin_memory(const char *data, std::size_t length)
@@ -222,6 +238,7 @@ void vcal_lexer_begin_memory(const char *data, std::size_t length)
     lexer().data = reinterpret_cast<const unsigned char *>(data);
     lexer().length = data ? length : 0;
     lexer().position = 0;
+    skipByteOrderMark();
 }
 
 void vcal_lexer_begin_stream(std::FILE *stream)
@@ -231,6 +248,7 @@ void vcal_lexer_begin_stream(std::FILE *stream)
     lexer().data = nullptr;
     lexer().length = 0;
     lexer().position = 0;
+    skipByteOrderMark();
 }
 
 void vcal_lexer_end()
