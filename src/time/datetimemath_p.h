@@ -45,6 +45,17 @@ inline bool sameInstant(const QDateTime &first, const QDateTime &second)
     return first == second;
 }
 
+// Whether first is an earlier instant than second, as QDateTime's < answers,
+// with the same shortcut as sameInstant.
+inline bool isBefore(const QDateTime &first, const QDateTime &second)
+{
+    if (first.isValid() && second.isValid() && first.timeSpec() != Qt::LocalTime
+        && second.timeSpec() != Qt::LocalTime) {
+        return msecsOf(first) < msecsOf(second);
+    }
+    return first < second;
+}
+
 // Midnight UTC of a Julian day, in milliseconds since the epoch.
 inline qint64 utcDayStart(qint64 julianDay)
 {

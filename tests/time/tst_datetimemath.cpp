@@ -77,6 +77,10 @@ void DateTimeMathTest::instants()
     QVERIFY(sameInstant(dateTime, inUtc));
     QVERIFY(!sameInstant(dateTime, inUtc.addMSecs(1)));
     QVERIFY(!sameInstant(dateTime, inUtc.addSecs(-3600)));
+    QVERIFY(isBefore(dateTime, inUtc.addMSecs(1)));
+    QVERIFY(isBefore(inUtc.addMSecs(-1), dateTime));
+    QVERIFY(!isBefore(dateTime, inUtc));
+    QVERIFY(!isBefore(inUtc, dateTime));
 }
 
 void DateTimeMathTest::invalidIsNoTime()
@@ -86,6 +90,8 @@ void DateTimeMathTest::invalidIsNoTime()
     // As QDateTime's ==: invalid date-times are one another's equals.
     QCOMPARE(sameInstant(QDateTime(), QDateTime()), QDateTime() == QDateTime());
     QCOMPARE(sameInstant(QDateTime(), utc(1970, 1, 1, 0, 0)), QDateTime() == utc(1970, 1, 1, 0, 0));
+    QCOMPARE(isBefore(QDateTime(), utc(1970, 1, 1, 0, 0)), QDateTime() < utc(1970, 1, 1, 0, 0));
+    QCOMPARE(isBefore(utc(1960, 1, 1, 0, 0), QDateTime()), utc(1960, 1, 1, 0, 0) < QDateTime());
     QCOMPARE(utcDayOf(0), EpochJulianDay);
     QCOMPARE(utcDayOf(-1), EpochJulianDay - 1);
     QCOMPARE(utcDayOf(-MSecsPerDay), EpochJulianDay - 1);
