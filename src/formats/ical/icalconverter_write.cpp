@@ -4,6 +4,7 @@
 #include "formats/ical/icalconverter_p.h"
 
 #include "formats/ical/icalwriting_p.h"
+#include "time/datetimemath_p.h"
 
 #include <tempora/event.h>
 #include <tempora/freebusy.h>
@@ -160,7 +161,7 @@ icalcomponent *ICalConverter::eventToComponent(const QSharedPointer<Event> &even
         if (event->allDay()) {
             // A DATE end is the day after the last day covered.
             addDateProperty(component, icalproperty_new_dtend, end.date().addDays(1));
-        } else if (end != event->dtStart()) {
+        } else if (!DateTimeMath::sameInstant(end, event->dtStart())) {
             addProperty(component, newDateTimeProperty(ICAL_DTEND_PROPERTY, end, usedZones));
         }
     }
