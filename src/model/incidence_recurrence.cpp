@@ -1,5 +1,6 @@
 #include "model/incidence_p.h"
 
+#include "time/datetimemath_p.h"
 #include "time/logging_p.h"
 
 namespace Tempora {
@@ -10,16 +11,6 @@ namespace {
 // back for: each day looked at is one recurrence query, and an incidence
 // lasting longer than this is not a meaningful recurring item.
 constexpr qint64 MaxOccurrenceSpanDays = 3660;
-
-// reference with its date and clock time replaced, keeping its time zone or
-// time spec.
-QDateTime withDateAndTime(const QDateTime &reference, const QDate &date, const QTime &time)
-{
-    QDateTime result = reference;
-    result.setDate(date);
-    result.setTime(time);
-    return result;
-}
 
 // Days an occurrence spans from start to end, 0 without a usable end.
 qint64 spanDays(const QDateTime &start, const QDateTime &end)
@@ -126,7 +117,7 @@ QList<QDateTime> Incidence::startDateTimesForDate(const QDate &date, const QTime
             }
             const QList<QTime> times = recurrence->recurTimesOn(day, timeZone);
             for (const QTime &time : times) {
-                const QDateTime occurrence = withDateAndTime(zoneReference, day, time);
+                const QDateTime occurrence = DateTimeMath::onDateAt(zoneReference, day, time);
                 if (endDateForStart(occurrence) >= dayStart) {
                     result.append(occurrence);
                 }
@@ -164,7 +155,7 @@ QList<QDateTime> Incidence::startDateTimesForDateTime(const QDateTime &datetime)
             }
             const QList<QTime> times = recurrence->recurTimesOn(day, startZone);
             for (const QTime &time : times) {
-                const QDateTime occurrence = withDateAndTime(zoneReference, day, time);
+                const QDateTime occurrence = DateTimeMath::onDateAt(zoneReference, day, time);
                 if (occurrence <= datetime && endDateForStart(occurrence) >= datetime) {
                     result.append(occurrence);
                 }

@@ -18,6 +18,24 @@ void IncidenceBase::unRegisterObserver(IncidenceObserver *observer)
 // Observers are called from a copy of the list, each only while it is still
 // registered, so that one that unregisters itself or another one during the
 // call is never reached afterwards.
+namespace {
+
+// Tells every registered observer through the given member function, with
+// the incidence's uid and recurrence id.
+void tellObservers(IncidenceBasePrivate &d, const QDateTime &recurrenceId,
+    void (IncidenceBase::IncidenceObserver::*tell)(const QString &, const QDateTime &))
+{
+    const QString uid = d.uid();
+    const QList<IncidenceBase::IncidenceObserver *> observers = d.mObservers;
+    for (IncidenceBase::IncidenceObserver *observer : observers) {
+        if (d.mObservers.contains(observer)) {
+            (observer->*tell)(uid, recurrenceId);
+        }
+    }
+}
+
+} // namespace
+
 void IncidenceBase::update()
 {
     Q_D(IncidenceBase);
@@ -25,16 +43,8 @@ void IncidenceBase::update()
         return;
     }
     d->mUpdatePending = true;
-    if (d->mObservers.isEmpty()) {
-        return;
-    }
-    const QString uid = d->uid();
-    const QDateTime recurrenceId = this->recurrenceId();
-    const QList<IncidenceObserver *> observers = d->mObservers;
-    for (IncidenceObserver *observer : observers) {
-        if (d->mObservers.contains(observer)) {
-            observer->incidenceUpdate(uid, recurrenceId);
-        }
+    if (!d->mObservers.isEmpty()) {
+        tellObservers(*d, recurrenceId(), &IncidenceObserver::incidenceUpdate);
     }
 }
 
@@ -45,16 +55,8 @@ void IncidenceBase::updated()
         d->mUpdatePending = true;
         return;
     }
-    if (d->mObservers.isEmpty()) {
-        return;
-    }
-    const QString uid = d->uid();
-    const QDateTime recurrenceId = this->recurrenceId();
-    const QList<IncidenceObserver *> observers = d->mObservers;
-    for (IncidenceObserver *observer : observers) {
-        if (d->mObservers.contains(observer)) {
-            observer->incidenceUpdated(uid, recurrenceId);
-        }
+    if (!d->mObservers.isEmpty()) {
+        tellObservers(*d, recurrenceId(), &IncidenceObserver::incidenceUpdated);
     }
 }
 

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void customPropertyParameters();
     void categories_data();
     void categories();
+    void resources();
     void uidFallback();
     void schedulingIdSwap();
     void statuses_data();
@@ -303,6 +304,13 @@ void ICalReaderTest::categories()
     QFETCH(QByteArray, lines);
     QFETCH(QStringList, expected);
     QCOMPARE(readEvent("UID:1\r\n" + lines)->categories(), expected);
+}
+
+void ICalReaderTest::resources()
+{
+    const QSharedPointer<Event> event = readEvent("UID:1\r\nRESOURCES:Projector,Whiteboard\r\nRESOURCES:Room 2\r\n");
+    QCOMPARE(event->resources(),
+        (QStringList { QStringLiteral("Projector"), QStringLiteral("Whiteboard"), QStringLiteral("Room 2") }));
 }
 
 void ICalReaderTest::uidFallback()

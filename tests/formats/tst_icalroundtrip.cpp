@@ -98,6 +98,7 @@ void addTexts(Incidence &incidence)
     incidence.setLocation(QStringLiteral("Raum 3, Straße 1"), false);
     incidence.setCategories(
         QStringList { QStringLiteral("Work"), QStringLiteral("Ünïcode"), QStringLiteral("Travel") });
+    incidence.setResources(QStringList { QStringLiteral("Projector"), QStringLiteral("Raum 3") });
     incidence.setSecrecy(Incidence::SecrecyConfidential);
     incidence.setPriority(3);
     incidence.setColor(QStringLiteral("darkred"));
@@ -333,6 +334,7 @@ void explainDifferences(const Incidence &a, const Incidence &b)
     check("location", a.location() == b.location());
     check("status", a.status() == b.status() && a.customStatus() == b.customStatus());
     check("categories", a.categories() == b.categories());
+    check("resources", a.resources() == b.resources());
     check("geo", a.hasGeo() == b.hasGeo() && a.geoLatitude() == b.geoLatitude());
     check("recurrence", *a.recurrence() == *b.recurrence());
     {

@@ -193,7 +193,7 @@ private:
     void addTimeZoneParameter(icalproperty *property, const QDateTime &dateTime, QVector<QTimeZone> *usedZones);
 
     void readIncidenceProperty(icalproperty *property, const QSharedPointer<Incidence> &incidence,
-        ICalTimeZoneCache *cache, QDateTime &dtstamp, QStringList &categories);
+        ICalTimeZoneCache *cache, QDateTime &dtstamp, QStringList &categories, QStringList &resources);
     static void readExDate(icalproperty *property, Incidence &incidence, ICalTimeZoneCache *cache);
     static void readRDate(icalproperty *property, Incidence &incidence, ICalTimeZoneCache *cache);
     void readEventProperties(icalcomponent *component, const QSharedPointer<Event> &event, ICalTimeZoneCache *cache);

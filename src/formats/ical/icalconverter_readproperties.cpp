@@ -174,11 +174,13 @@ void readSecrecy(icalproperty *property, Incidence &incidence)
     }
 }
 
-// Repeats are removed once all are collected (see fillIncidence), so that a
-// component with many CATEGORIES reads in time proportional to their number.
-void collectCategories(icalproperty *property, QStringList &categories)
+// The parts of a CATEGORIES or RESOURCES text, appended to what the earlier
+// properties gave; the list is set once all are collected (see
+// fillIncidence), so that a component with many of them reads in time
+// proportional to their number.
+void collectList(const char *text, QStringList &list)
 {
-    categories += textOf(icalproperty_get_categories(property)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    list += textOf(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 bool isThisAndFuture(icalproperty *property)
@@ -271,10 +273,10 @@ void ICalConverter::fillIncidenceBase(icalcomponent *component, const QSharedPoi
     customPropertiesFromComponent(component, incidence.data());
 }
 
-// One property of the shared set; DTSTAMP goes to dtstamp and categories
-// to the list, both used after the loop.
+// One property of the shared set; DTSTAMP goes to dtstamp, categories and
+// resources to their lists, all used after the loop.
 void ICalConverter::readIncidenceProperty(icalproperty *property, const QSharedPointer<Incidence> &incidence,
-    ICalTimeZoneCache *cache, QDateTime &dtstamp, QStringList &categories)
+    ICalTimeZoneCache *cache, QDateTime &dtstamp, QStringList &categories, QStringList &resources)
 {
     Incidence &target = *incidence;
     switch (icalproperty_isa(property)) {
@@ -282,7 +284,10 @@ void ICalConverter::readIncidenceProperty(icalproperty *property, const QSharedP
         target.addAttachment(attachmentFromProperty(property));
         break;
     case ICAL_CATEGORIES_PROPERTY:
-        collectCategories(property, categories);
+        collectList(icalproperty_get_categories(property), categories);
+        break;
+    case ICAL_RESOURCES_PROPERTY:
+        collectList(icalproperty_get_resources(property), resources);
         break;
     case ICAL_CLASS_PROPERTY:
         readSecrecy(property, target);
@@ -433,9 +438,10 @@ void ICalConverter::fillIncidence(
     fillIncidenceBase(component, incidence);
     QDateTime dtstamp;
     QStringList categories;
+    QStringList resources;
     for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
-        readIncidenceProperty(property, incidence, cache, dtstamp, categories);
+        readIncidenceProperty(property, incidence, cache, dtstamp, categories, resources);
     }
     const QString mirroredUid = incidence->customProperty(QByteArrayLiteral("LIBVESK"), QByteArrayLiteral("ID"));
     if (!mirroredUid.isNull()) {
@@ -446,6 +452,7 @@ void ICalConverter::fillIncidence(
     }
     categories.removeDuplicates();
     incidence->setCategories(categories);
+    incidence->setResources(resources);
     for (icalcomponent *alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
         alarmFromComponent(alarm, incidence);

@@ -25,6 +25,16 @@ void addText(icalcomponent *parent, icalproperty *(*newProperty)(const char *), 
     icalcomponent_add_property(parent, newProperty(text.toUtf8().constData()));
 }
 
+// One property holding the list's entries joined with commas, when that
+// text is not empty (CATEGORIES, RESOURCES).
+void addList(icalcomponent *parent, icalproperty *(*newProperty)(const char *), const QStringList &list)
+{
+    const QString text = list.join(QLatin1Char(','));
+    if (!text.isEmpty()) {
+        addText(parent, newProperty, text);
+    }
+}
+
 // A non-empty text, marked as HTML when it is rich.
 void addRichText(icalcomponent *parent, icalproperty *(*newProperty)(const char *), const QString &text, bool isRich)
 {
@@ -107,10 +117,8 @@ void addDescriptiveProperties(icalcomponent *parent, const Incidence &incidence)
     if (incidence.priority() > 0) {
         icalcomponent_add_property(parent, icalproperty_new_priority(incidence.priority()));
     }
-    const QString categories = incidence.categories().join(QLatin1Char(','));
-    if (!categories.isEmpty()) {
-        addText(parent, icalproperty_new_categories, categories);
-    }
+    addList(parent, icalproperty_new_categories, incidence.categories());
+    addList(parent, icalproperty_new_resources, incidence.resources());
     const QString parentUid = incidence.relatedTo(Incidence::RelTypeParent);
     if (!parentUid.isEmpty()) {
         addText(parent, icalproperty_new_relatedto, parentUid);

@@ -3,15 +3,13 @@
 #include "formats/vcal/parser/vcalcontext_p.h"
 #include "formats/vcal/parser/vobject_p.h"
 
-#include <new>
-
 namespace Tempora {
 
 namespace {
 
 using StringTableEntry = VCalStringTableEntry;
 
-StringTableEntry **stringTable()
+std::unordered_map<std::string, StringTableEntry> &stringTable()
 {
     return vcal_context().strings;
 }
@@ -21,14 +19,17 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-StringTableEntry *findEntry(const char *text)
+// The text without case, then its bucket: two texts share an entry exactly
+// when they are equal ignoring case and fall into the same bucket.
+std::string entryKey(const char *text)
 {
-    for (StringTableEntry *entry = stringTable()[strtab_bucket(text)]; entry; entry = entry->next) {
-        if (strtab_equal(entry->text, text)) {
-            return entry;
-        }
+    std::string key;
+    for (const char *c = text; *c; ++c) {
+        key += asciiLower(*c);
     }
-    return nullptr;
+    key += '\0';
+    key += std::to_string(strtab_bucket(text));
+    return key;
 }
 
 } // namespace
@@ -61,19 +62,18 @@ const char *strtab_intern(const char *text)
     if (!text) {
         return nullptr;
     }
-    if (StringTableEntry *entry = findEntry(text)) {
-        ++entry->count;
-        return entry->text;
+    std::string key = entryKey(text);
+    const auto found = stringTable().find(key);
+    if (found != stringTable().end()) {
+        ++found->second.count;
+        return found->second.text;
     }
-    auto *entry = new (std::nothrow) StringTableEntry { nullptr, vobj_dup_string(text, 0), 1 };
-    if (!entry || !entry->text) {
-        delete entry;
+    char *copy = vobj_dup_string(text, 0);
+    if (!copy) {
         return nullptr;
     }
-    StringTableEntry *&head = stringTable()[strtab_bucket(text)];
-    entry->next = head;
-    head = entry;
-    return entry->text;
+    stringTable().emplace(std::move(key), StringTableEntry { copy, 1 });
+    return copy;
 }
 
 void strtab_release(const char *text)
@@ -81,33 +81,29 @@ void strtab_release(const char *text)
     if (!text) {
         return;
     }
-    for (StringTableEntry **link = &stringTable()[strtab_bucket(text)]; *link; link = &(*link)->next) {
-        StringTableEntry *entry = *link;
-        if (!strtab_equal(entry->text, text) || --entry->count > 0) {
-            continue;
-        }
-        *link = entry->next;
-        vobj_free_string(entry->text);
-        delete entry;
+    const auto found = stringTable().find(entryKey(text));
+    if (found == stringTable().end() || --found->second.count > 0) {
         return;
     }
+    vobj_free_string(found->second.text);
+    stringTable().erase(found);
 }
 
 void strtab_clear()
 {
-    for (StringTableEntry *&head : vcal_context().strings) {
-        while (StringTableEntry *entry = head) {
-            head = entry->next;
-            vobj_free_string(entry->text);
-            delete entry;
-        }
+    for (auto &entry : stringTable()) {
+        vobj_free_string(entry.second.text);
     }
+    stringTable().clear();
 }
 
 std::int32_t strtab_count(const char *text)
 {
-    const StringTableEntry *entry = text ? findEntry(text) : nullptr;
-    return entry ? entry->count : 0;
+    if (!text) {
+        return 0;
+    }
+    const auto found = stringTable().find(entryKey(text));
+    return found == stringTable().end() ? 0 : found->second.count;
 }
 
 } // namespace Tempora

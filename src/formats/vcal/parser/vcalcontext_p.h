@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 
 // The state of one vCalendar parse and of the trees it builds: the lexer,
 // the parser with its stacks, the error handler, the string table and the
@@ -70,7 +72,6 @@ struct VCalParseStack
 
 struct VCalStringTableEntry
 {
-    VCalStringTableEntry *next;
     char *text;
     std::int32_t count;
 };
@@ -88,7 +89,9 @@ public:
     VCalLexerState lexer;
     VCalParserState parser;
     VCalParseStack stack;
-    VCalStringTableEntry *strings[StringTableBuckets] = {};
+    // The interned names by strtab's entry key (strtab.cpp), hashed so that
+    // a text with many distinct names interns in time proportional to them.
+    std::unordered_map<std::string, VCalStringTableEntry> strings;
     // The field list of the last property name looked up; null when it had
     // none.
     const char *const *fields = nullptr;
