@@ -19,9 +19,8 @@ namespace Tempora {
 class ToComponentVisitor : public Visitor
 {
 public:
-    ToComponentVisitor(ICalConverter *converter, iTIPMethod method, QVector<QTimeZone> *usedZones)
+    ToComponentVisitor(ICalConverter *converter, QVector<QTimeZone> *usedZones)
         : mConverter(converter)
-        , mMethod(method)
         , mUsedZones(usedZones)
     {
     }
@@ -55,8 +54,6 @@ public:
 private:
     ICalConverter *mConverter;
     icalcomponent *mResult = nullptr;
-    // Kept with the call; the components do not depend on it.
-    iTIPMethod mMethod;
     QVector<QTimeZone> *mUsedZones;
 };
 
@@ -133,7 +130,9 @@ icalcomponent *ICalConverter::toComponent(
     if (!incidence) {
         return nullptr;
     }
-    ToComponentVisitor visitor(this, method, usedZones);
+    // The method does not change the component.
+    Q_UNUSED(method);
+    ToComponentVisitor visitor(this, usedZones);
     return incidence->accept(visitor, incidence) ? visitor.result() : nullptr;
 }
 
