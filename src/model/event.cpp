@@ -1,6 +1,7 @@
 #include "model/event_p.h"
 
 #include "model/incidencestream_p.h"
+#include "time/datetimemath_p.h"
 #include "time/datetimestream_p.h"
 #include "time/logging_p.h"
 
@@ -193,9 +194,9 @@ bool Event::isMultiDay(const QTimeZone &zone) const
     if (end.time() == QTime(0, 0) && !allDay()) {
         // A timed end at the midnight after the start day still ends on that
         // day. An all-day end names the last day covered, so it counts whole.
-        multiDay = start < end && start.daysTo(end) > 1;
+        multiDay = DateTimeMath::isBefore(start, end) && start.daysTo(end) > 1;
     } else {
-        multiDay = start < end && start.date() != end.date();
+        multiDay = DateTimeMath::isBefore(start, end) && start.date() != end.date();
     }
     if (!zone.isValid()) {
         d->mMultiDayValid = true;

@@ -34,6 +34,28 @@ inline qint64 msecsOf(const QDateTime &dateTime)
     return wallClock - qint64(dateTime.offsetFromUtc()) * 1000;
 }
 
+// Whether two date-times are one instant, as QDateTime's == answers, but
+// without resolving a date-time of a named zone through the zone again.
+inline bool sameInstant(const QDateTime &first, const QDateTime &second)
+{
+    if (first.isValid() && second.isValid() && first.timeSpec() != Qt::LocalTime
+        && second.timeSpec() != Qt::LocalTime) {
+        return msecsOf(first) == msecsOf(second);
+    }
+    return first == second;
+}
+
+// Whether first is an earlier instant than second, as QDateTime's < answers,
+// with the same shortcut as sameInstant.
+inline bool isBefore(const QDateTime &first, const QDateTime &second)
+{
+    if (first.isValid() && second.isValid() && first.timeSpec() != Qt::LocalTime
+        && second.timeSpec() != Qt::LocalTime) {
+        return msecsOf(first) < msecsOf(second);
+    }
+    return first < second;
+}
+
 // Midnight UTC of a Julian day, in milliseconds since the epoch.
 inline qint64 utcDayStart(qint64 julianDay)
 {

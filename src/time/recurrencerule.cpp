@@ -58,8 +58,9 @@ void RecurrenceRulePrivate::invalidate()
         rebuildPending = true;
         return;
     }
-    buildConstraints();
-    prepareEngine();
+    const QTimeZone startZone = dateStart.timeZone();
+    buildConstraints(startZone);
+    prepareEngine(startZone);
     dropCache();
     // Indexed, so that an observer removed while others are told is not called.
     for (int i = 0; i < observers.size(); ++i) {
@@ -189,7 +190,8 @@ void RecurrenceRule::setFrequency(int frequency)
 
 void RecurrenceRule::setAllDay(bool allDay)
 {
-    if (d->readOnly) {
+    // An unchanged value on a rule nobody observes leaves nothing to rebuild or tell.
+    if (d->readOnly || (allDay == d->allDay && d->observers.isEmpty())) {
         return;
     }
     d->allDay = allDay;

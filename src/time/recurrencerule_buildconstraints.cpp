@@ -51,13 +51,12 @@ template<typename T, typename SetField> bool multiply(Constraints &constraints, 
 
 } // namespace
 
-void RecurrenceRulePrivate::buildConstraints()
+void RecurrenceRulePrivate::buildConstraints(const QTimeZone &startZone)
 {
     fixedStepSeconds = 0;
     byListsEmpty = bySetPos.isEmpty();
 
-    const QTimeZone zone = dateStart.timeZone();
-    constraints = Constraints(1, DateTimeConstraint(zone, weekStart > 0 ? weekStart : 1));
+    constraints = Constraints(1, DateTimeConstraint(startZone, weekStart > 0 ? weekStart : 1));
 
     bool bounded = true;
     auto apply = [&](const auto &list, auto setField) {

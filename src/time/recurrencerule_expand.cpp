@@ -73,9 +73,9 @@ void sortUnique(QVector<Occurrence> &occurrences)
 
 } // namespace
 
-void RecurrenceRulePrivate::prepareEngine()
+void RecurrenceRulePrivate::prepareEngine(const QTimeZone &startZone)
 {
-    zone = LocalZone(dateStart.timeZone());
+    zone = LocalZone(startZone);
     zoneCallsCharged = 0;
     startKnown = zone.occurrenceOf(dateStart, &start) && yearInRange(dateOfLocal(start.local).year());
     engineConstraints.clear();

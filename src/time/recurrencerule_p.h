@@ -76,11 +76,13 @@ public:
     void copySettings(const RecurrenceRulePrivate &other);
     // Rebuilds the derived state, drops the cache and tells the observers.
     void invalidate();
-    void buildConstraints();
+    // Both take dateStart.timeZone(), asked for once per rebuild: for a
+    // floating start Qt builds the system zone anew on every call.
+    void buildConstraints(const QTimeZone &startZone);
     void fillFromStart();
     void dropCache();
     // Sets up the zone and the start the engine works with.
-    void prepareEngine();
+    void prepareEngine(const QTimeZone &startZone);
 
     // Expansion engine.
     int step() const { return frequency > 0 ? frequency : 1; }

@@ -182,13 +182,14 @@ QDataStream &operator>>(QDataStream &in, const RecurrenceRule *rule)
     d->duration = duration;
     d->weekStart = weekStart;
     d->fixedStepSeconds = uint(fixedStep);
+    const QTimeZone startZone = d->dateStart.timeZone();
     if (in.status() != QDataStream::Ok) {
         // A damaged image: derive the engine's state from what was read,
         // so that the rule stays consistent.
-        d->buildConstraints();
+        d->buildConstraints(startZone);
     }
     // Occurrences cached from the rule's former settings would be stale.
-    d->prepareEngine();
+    d->prepareEngine(startZone);
     d->dropCache();
     return in;
 }

@@ -52,6 +52,9 @@ void DateTimeMathTest::instants_data()
     QTest::newRow("Berlin after spring change") << inBerlin(2024, 3, 31, 3, 0) << utc(2024, 3, 31, 1, 0);
     QTest::newRow("Berlin summer midnight") << inBerlin(2024, 7, 1, 0, 0) << utc(2024, 6, 30, 22, 0);
     QTest::newRow("Berlin after autumn change") << inBerlin(2024, 10, 27, 3, 0) << utc(2024, 10, 27, 2, 0);
+    QTest::newRow("Berlin repeated hour, second time")
+        << QDateTime::fromMSecsSinceEpoch(utc(2024, 10, 27, 1, 30).toMSecsSinceEpoch(), berlin)
+        << utc(2024, 10, 27, 1, 30);
     QTest::newRow("offset east") << QDateTime(QDate(2024, 1, 1), QTime(1, 0), Qt::OffsetFromUTC, 5 * 3600 + 1800)
                                  << utc(2023, 12, 31, 19, 30);
     QTest::newRow("offset west") << QDateTime(QDate(1969, 12, 31), QTime(20, 0), Qt::OffsetFromUTC, -5 * 3600)
@@ -71,12 +74,24 @@ void DateTimeMathTest::instants()
     QCOMPARE(utcDayStart(day), QDateTime(inUtc.date(), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
     QVERIFY(utcDayStart(day) <= instant);
     QVERIFY(instant < utcDayStart(day) + MSecsPerDay);
+    QVERIFY(sameInstant(dateTime, inUtc));
+    QVERIFY(!sameInstant(dateTime, inUtc.addMSecs(1)));
+    QVERIFY(!sameInstant(dateTime, inUtc.addSecs(-3600)));
+    QVERIFY(isBefore(dateTime, inUtc.addMSecs(1)));
+    QVERIFY(isBefore(inUtc.addMSecs(-1), dateTime));
+    QVERIFY(!isBefore(dateTime, inUtc));
+    QVERIFY(!isBefore(inUtc, dateTime));
 }
 
 void DateTimeMathTest::invalidIsNoTime()
 {
     QCOMPARE(msecsOf(QDateTime()), NoTime);
     QCOMPARE(msecsOf(QDateTime(QDate(), QTime(9, 0), Qt::UTC)), NoTime);
+    // As QDateTime's ==: invalid date-times are one another's equals.
+    QCOMPARE(sameInstant(QDateTime(), QDateTime()), QDateTime() == QDateTime());
+    QCOMPARE(sameInstant(QDateTime(), utc(1970, 1, 1, 0, 0)), QDateTime() == utc(1970, 1, 1, 0, 0));
+    QCOMPARE(isBefore(QDateTime(), utc(1970, 1, 1, 0, 0)), QDateTime() < utc(1970, 1, 1, 0, 0));
+    QCOMPARE(isBefore(utc(1960, 1, 1, 0, 0), QDateTime()), utc(1960, 1, 1, 0, 0) < QDateTime());
     QCOMPARE(utcDayOf(0), EpochJulianDay);
     QCOMPARE(utcDayOf(-1), EpochJulianDay - 1);
     QCOMPARE(utcDayOf(-MSecsPerDay), EpochJulianDay - 1);

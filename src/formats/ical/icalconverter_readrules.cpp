@@ -4,6 +4,7 @@
 #include "time/recurrencerulebatch_p.h"
 
 #include <tempora/incidence.h>
+#include <tempora/recurrence.h>
 #include <tempora/recurrencerule.h>
 
 #include <cstdlib>
@@ -98,12 +99,13 @@ void setByDays(const icalrecurrencetype &recurrence, RecurrenceRule *rule)
     }
 }
 
-RecurrenceRule *newRule(
-    icalproperty *property, const Incidence &incidence, icalrecurrencetype (*get)(const icalproperty *))
+RecurrenceRule *newRule(icalproperty *property, Incidence &incidence, icalrecurrencetype (*get)(const icalproperty *))
 {
     auto *rule = new RecurrenceRule;
     const RecurrenceRuleBatch batch(rule);
     rule->setStartDt(incidence.dtStart());
+    // As the recurrence sets it on adopting the rule, which then rebuilds nothing.
+    rule->setAllDay(incidence.recurrence()->allDay());
     ICalConverter::ruleFromIcal(get(property), rule);
     return rule;
 }

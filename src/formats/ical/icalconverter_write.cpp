@@ -4,6 +4,7 @@
 #include "formats/ical/icalconverter_p.h"
 
 #include "formats/ical/icalwriting_p.h"
+#include "time/datetimemath_p.h"
 
 #include <tempora/event.h>
 #include <tempora/freebusy.h>
@@ -18,9 +19,8 @@ namespace Tempora {
 class ToComponentVisitor : public Visitor
 {
 public:
-    ToComponentVisitor(ICalConverter *converter, iTIPMethod method, QVector<QTimeZone> *usedZones)
+    ToComponentVisitor(ICalConverter *converter, QVector<QTimeZone> *usedZones)
         : mConverter(converter)
-        , mMethod(method)
         , mUsedZones(usedZones)
     {
     }
@@ -54,8 +54,6 @@ public:
 private:
     ICalConverter *mConverter;
     icalcomponent *mResult = nullptr;
-    // Kept with the call; the components do not depend on it.
-    iTIPMethod mMethod;
     QVector<QTimeZone> *mUsedZones;
 };
 
@@ -132,7 +130,9 @@ icalcomponent *ICalConverter::toComponent(
     if (!incidence) {
         return nullptr;
     }
-    ToComponentVisitor visitor(this, method, usedZones);
+    // The method does not change the component.
+    Q_UNUSED(method);
+    ToComponentVisitor visitor(this, usedZones);
     return incidence->accept(visitor, incidence) ? visitor.result() : nullptr;
 }
 
@@ -160,7 +160,7 @@ icalcomponent *ICalConverter::eventToComponent(const QSharedPointer<Event> &even
         if (event->allDay()) {
             // A DATE end is the day after the last day covered.
             addDateProperty(component, icalproperty_new_dtend, end.date().addDays(1));
-        } else if (end != event->dtStart()) {
+        } else if (!DateTimeMath::sameInstant(end, event->dtStart())) {
             addProperty(component, newDateTimeProperty(ICAL_DTEND_PROPERTY, end, usedZones));
         }
     }

@@ -10,6 +10,7 @@
 
 #include "formats/ical/icalformat_p.h"
 #include "formats/ical/icalformattext_p.h"
+#include "time/datetimemath_p.h"
 #include "time/logging_p.h"
 
 #include <QDebug>
@@ -243,7 +244,7 @@ private:
         const QTimeZone zone = zoned ? start.timeZone() : QTimeZone();
         if (zoned) {
             const auto known = mEarliestInstants.constFind(zone);
-            if (known != mEarliestInstants.cend() && start.toMSecsSinceEpoch() >= *known) {
+            if (known != mEarliestInstants.cend() && DateTimeMath::msecsOf(start) >= *known) {
                 return;
             }
         }
@@ -251,7 +252,7 @@ private:
         if (zoned) {
             const auto entry = mEarliest.constFind(zone);
             if (entry != mEarliest.cend() && entry->isValid()) {
-                mEarliestInstants.insert(zone, entry->toMSecsSinceEpoch());
+                mEarliestInstants.insert(zone, DateTimeMath::msecsOf(*entry));
             }
         }
     }
