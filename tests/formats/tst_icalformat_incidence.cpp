@@ -9,6 +9,7 @@
 #include <tempora/recurrencerule.h>
 
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Tempora;
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void ruleText();
     void ruleFromTextNeedsRule();
     void ruleFromText();
+    void ruleFromTextRebuildsOnce();
     void durationFromText_data();
     void durationFromText();
     void durationText_data();
@@ -114,6 +116,39 @@ void ICalFormatIncidenceTest::ruleFromText()
     QCOMPARE(rule.recurrenceType(), RecurrenceRule::PeriodDaily);
     QCOMPARE(rule.duration(), 3);
     QVERIFY(!format.fromString(&rule, QStringLiteral("FREQ=SOMETIMES")));
+}
+
+namespace {
+
+class RuleChanges : public RecurrenceRule::RuleObserver
+{
+public:
+    void recurrenceChanged(RecurrenceRule *) override { ++count; }
+    int count = 0;
+};
+
+} // namespace
+
+// The fields are set with one rebuild of the rule's engine, which answers
+// for all of them afterwards; a rule with an observer still tells it of each.
+void ICalFormatIncidenceTest::ruleFromTextRebuildsOnce()
+{
+    const QDateTime start(QDate(2024, 3, 4), QTime(9, 0), QTimeZone("Europe/Berlin"));
+    ICalFormat format;
+    RecurrenceRule rule;
+    rule.setStartDt(start);
+    QVERIFY(format.fromString(&rule, QStringLiteral("FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE")));
+    QCOMPARE(rule.endDt(), start.addDays(7));
+    QVERIFY(rule.recursAt(start.addDays(2)));
+    QVERIFY(!rule.recursAt(start.addDays(1)));
+
+    RecurrenceRule observed;
+    observed.setStartDt(start);
+    RuleChanges changes;
+    observed.addObserver(&changes);
+    QVERIFY(format.fromString(&observed, QStringLiteral("FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE")));
+    QVERIFY(changes.count > 1);
+    QCOMPARE(observed.endDt(), start.addDays(7));
 }
 
 void ICalFormatIncidenceTest::durationFromText_data()
