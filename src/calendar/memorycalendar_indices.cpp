@@ -283,8 +283,11 @@ QVector<StoredIncidence *> MemoryCalendarPrivate::answering(const QString &uid, 
     return found;
 }
 
-qint64 MemoryCalendarPrivate::dayOf(const QDateTime &dateTime) const
+qint64 MemoryCalendarPrivate::dayOf(const QDateTime &dateTime, bool allDay) const
 {
+    if (allDay) {
+        return dateTime.date().toJulianDay();
+    }
     // Most date-times are in the calendar zone already and need no conversion.
     if (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == zone) {
         return dateTime.date().toJulianDay();
@@ -416,7 +419,7 @@ void MemoryCalendarPrivate::insertDateEntry(StoredIncidence *stored)
     if (!dateTime.isValid()) {
         return;
     }
-    stored->dateKey = dayOf(dateTime);
+    stored->dateKey = dayOf(dateTime, stored->incidence->allDay());
     incidencesForDate[size_t(stored->type)][stored->dateKey].push_back(stored);
     stored->dated = true;
 }
@@ -472,6 +475,7 @@ void MemoryCalendarPrivate::classify(StoredIncidence *stored)
         stored->startMs = msecsOf(event.dtStart());
         stored->endMs = msecsOf(event.dtEnd());
         stored->multiDay = event.isMultiDay();
+        stored->allDay = event.allDay();
         stored->multiDayLength = stored->multiDay ? event.dtStart().date().daysTo(event.dtEnd().date()) : 0;
         if (recurs) {
             sets[RecurringEvents].insert(stored);

@@ -57,6 +57,33 @@ inline size_t alarmIndexOf(IncidenceBase::IncidenceType type)
     return type == IncidenceBase::TypeEvent ? 0 : 1;
 }
 
+// The date on which a date-time of an incidence lies, seen in zone: an
+// all-day incidence keeps its own dates in every zone; only timed ones are
+// converted.
+inline QDate dateIn(const QDateTime &dateTime, bool allDay, const QTimeZone &zone)
+{
+    return allDay ? dateTime.date() : dateTime.toTimeZone(zone).date();
+}
+
+// Whether an incidence starting at start does so by the end of the range; an
+// all-day one by its own date.
+inline bool startsByRangeEnd(const QDateTime &start, bool allDay, const QDateTime &rangeEnd)
+{
+    return !rangeEnd.isValid() || (allDay ? start.date() <= rangeEnd.date() : start <= rangeEnd);
+}
+
+// Whether the dates from first to last, those of an all-day incidence, overlap
+// the range (with inclusive, lie within it); the range's bounds are read as the
+// dates they fall on in the range's zone.
+inline bool datesInRange(
+    const QDate &first, const QDate &last, const QDateTime &rangeStart, const QDateTime &rangeEnd, bool inclusive)
+{
+    if (rangeEnd.isValid() && (first > rangeEnd.date() || (inclusive && last > rangeEnd.date()))) {
+        return false;
+    }
+    return !(rangeStart.isValid() && (last < rangeStart.date() || (inclusive && first < rangeStart.date())));
+}
+
 // The groups of incidences that the date and alarm queries must examine one
 // by one, kept apart so that the queries do not walk the whole calendar.
 enum CandidateSet {
@@ -193,6 +220,7 @@ struct StoredIncidence
     qint64 endMs = NoTime;
     bool multiDay = false;
     qint64 multiDayLength = 0;
+    bool allDay = false; // its dates are compared as dates, not instants
     // Recurring incidences with alarms: the earliest first trigger, and how
     // far from an occurrence's start its firings can lie, at the earliest and
     // at the latest (NoTime: unknown, so the incidence is always asked).
@@ -362,7 +390,7 @@ public:
     void clear();
 
     // ---- Time helpers
-    qint64 dayOf(const QDateTime &dateTime) const; // Julian day in the calendar zone
+    qint64 dayOf(const QDateTime &dateTime, bool allDay) const; // Julian day in the calendar zone
 
     // ---- Recurrence reach (memorycalendar_recurrence.cpp)
     // What the listed occurrences of a recurring incidence tell about the

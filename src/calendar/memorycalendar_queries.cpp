@@ -67,7 +67,13 @@ const Event &eventOf(const StoredIncidence *stored)
 // Whether the days of an event, seen in zone, include date.
 bool coversDate(const Event &event, const QDate &date, const QTimeZone &zone)
 {
-    return event.dtStart().toTimeZone(zone).date() <= date && event.dtEnd().toTimeZone(zone).date() >= date;
+    const bool allDay = event.allDay();
+    return dateIn(event.dtStart(), allDay, zone) <= date && dateIn(event.dtEnd(), allDay, zone) >= date;
+}
+
+bool startsOn(const Event &event, const QDate &date, const QTimeZone &zone)
+{
+    return dateIn(event.dtStart(), event.allDay(), zone) == date;
 }
 
 } // namespace
@@ -170,7 +176,7 @@ bool MemoryCalendarPrivate::recurringEventOn(const StoredIncidence &stored, Recu
     const Event &event = eventOf(&stored);
     if (!event.recurs()) {
         // Its recurrence was dropped without a notification.
-        return event.isMultiDay() ? coversDate(event, date, zone) : event.dtStart().toTimeZone(zone).date() == date;
+        return event.isMultiDay() ? coversDate(event, date, zone) : startsOn(event, date, zone);
     }
     if (!cursor.multiDay) {
         return event.recursOn(date, zone);
@@ -220,7 +226,7 @@ Event::List MemoryCalendar::rawEventsForDate(
     } else {
         for (auto it = dated.lower_bound(day - ZoneDays); it != dated.end() && it->first <= day + ZoneDays; ++it) {
             for (const StoredIncidence *stored : it->second) {
-                if (eventOf(stored).dtStart().toTimeZone(queryZone).date() == date) {
+                if (startsOn(eventOf(stored), date, queryZone)) {
                     list.append(stored->incidence.staticCast<Event>());
                 }
             }
@@ -332,11 +338,14 @@ bool MemoryCalendarPrivate::todoInRange(
     const QDateTime reference = todo.hasDueDate() ? todo.dtDue(false)
         : todo.hasStartDate()                     ? todo.dtStart()
                                                   : QDateTime();
-    if (!reference.isValid() || (rangeEnd.isValid() && reference > rangeEnd)) {
+    if (!reference.isValid() || !startsByRangeEnd(reference, todo.allDay(), rangeEnd)) {
         return false;
     }
     if (todo.recurs()) {
         return recurrenceReaches(stored, rangeStart, zone);
+    }
+    if (todo.allDay()) {
+        return datesInRange(reference.date(), reference.date(), rangeStart, rangeEnd, false);
     }
     return !(rangeStart.isValid() && reference < rangeStart);
 }

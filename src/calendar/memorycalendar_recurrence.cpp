@@ -355,10 +355,13 @@ bool MemoryCalendarPrivate::eventInRange(const Event &event, const StoredInciden
     const QDateTime &rangeEnd, const QTimeZone &zone, bool inclusive) const
 {
     const QDateTime start = event.dtStart();
-    if (rangeEnd.isValid() && start > rangeEnd) {
+    if (event.allDay() && !event.recurs()) {
+        return datesInRange(start.date(), event.dtEnd().date(), rangeStart, rangeEnd, inclusive);
+    }
+    if (!startsByRangeEnd(start, event.allDay(), rangeEnd)) {
         return false;
     }
-    if (inclusive && rangeStart.isValid() && start < rangeStart) {
+    if (inclusive && rangeStart.isValid() && (event.allDay() ? start.date() < rangeStart.date() : start < rangeStart)) {
         return false;
     }
     QDateTime end;
@@ -390,7 +393,7 @@ bool MemoryCalendarPrivate::eventInRange(const Event &event, const StoredInciden
 bool MemoryCalendarPrivate::recordedInRange(const StoredIncidence &stored, qint64 startMs, qint64 endMs,
     RecurrenceCursor *cursor, const EventRange &range) const
 {
-    if (startMs == NoTime || (!cursor && endMs == NoTime)) {
+    if (stored.allDay || startMs == NoTime || (!cursor && endMs == NoTime)) {
         return eventInRange(
             static_cast<const Event &>(*stored.incidence), stored, range.start, range.end, range.zone, range.inclusive);
     }

@@ -88,6 +88,13 @@ template<typename List> QStringList sortedUids(const List &list)
 
 // ---- Reference answers: every event examined, as the queries are defined.
 
+// The date of a date-time of an incidence in zone z: all-day incidences keep
+// their own dates in every zone.
+inline QDate referenceDate(const QDateTime &dateTime, bool allDay, const QTimeZone &z)
+{
+    return allDay ? dateTime.date() : dateTime.toTimeZone(z).date();
+}
+
 // Events on a date in zone z.
 inline bool referenceOnDate(const Event &event, const QDate &date, const QTimeZone &z)
 {
@@ -104,10 +111,11 @@ inline bool referenceOnDate(const Event &event, const QDate &date, const QTimeZo
         return false;
     }
     if (event.isMultiDay()) {
-        return event.dtStart().toTimeZone(z).date() <= date && event.dtEnd().toTimeZone(z).date() >= date;
+        return referenceDate(event.dtStart(), event.allDay(), z) <= date
+            && referenceDate(event.dtEnd(), event.allDay(), z) >= date;
     }
     const QDateTime start = event.dateTime(IncidenceBase::RoleDateIndex);
-    return start.isValid() && start.toTimeZone(z).date() == date;
+    return start.isValid() && referenceDate(start, event.allDay(), z) == date;
 }
 
 inline QStringList referenceEventsForDate(const Calendar &calendar, const QDate &date, const QTimeZone &zone)
@@ -132,7 +140,20 @@ inline QStringList referenceEventsInRange(
     QStringList result;
     for (const auto &event : calendar.rawEvents()) {
         const QDateTime s = event->dtStart();
-        if ((nd.isValid() && s > nd) || (inclusive && st.isValid() && s < st)) {
+        const bool allDay = event->allDay();
+        if (allDay && !event->recurs()) {
+            // All-day events by their own dates.
+            const QDate first = s.date();
+            const QDate last = event->dtEnd().date();
+            const bool fromStart = !st.isValid() || (last >= start && !(inclusive && first < start));
+            const bool toEnd = !nd.isValid() || (first <= end && !(inclusive && last > end));
+            if (fromStart && toEnd) {
+                result.append(event->uid());
+            }
+            continue;
+        }
+        if ((nd.isValid() && (allDay ? s.date() > end : s > nd))
+            || (inclusive && st.isValid() && (allDay ? s.date() < start : s < st))) {
             continue;
         }
         QDateTime e;
