@@ -44,7 +44,6 @@ struct Kind
     std::function<void(QDataStream &, void *)> read;
     std::function<void(QDataStream &, const void *)> write;
     std::function<bool(const void *, const void *)> equal; // may be empty: the images are compared
-    bool tolerant = false; // may normalise a read value once when written back
 };
 
 template<typename T> Kind valueKind(bool (*equal)(const T &, const T &) = nullptr)
@@ -101,7 +100,6 @@ Kind freeBusyKind()
         const Holder &second = *static_cast<const Holder *>(b);
         return first.isNull() ? second.isNull() : !second.isNull() && *first == *second;
     };
-    kind.tolerant = true;
     return kind;
 }
 
@@ -192,13 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort(); // the library's own image must read back
     }
     const QByteArray rewritten = imageOf(kind, second.get(), version);
-    if (rewritten == written || (kind.equal && kind.equal(first.get(), second.get()))) {
-        return 0;
-    }
-    // The free/busy record's iTIP text may normalise damaged values once
-    // (its images differ anyway, being stamped): from then on it must agree.
-    const std::shared_ptr<void> third = kind.make();
-    if (!kind.tolerant || !readImage(kind, rewritten, third.get(), version) || !kind.equal(second.get(), third.get())) {
+    if (rewritten != written && !(kind.equal && kind.equal(first.get(), second.get()))) {
         std::abort(); // and give the same object
     }
     return 0;

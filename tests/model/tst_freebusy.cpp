@@ -1,6 +1,8 @@
 #include <tempora/freebusy.h>
 #include <tempora/visitor.h>
 
+#include <QDataStream>
+
 #include "common/recordingobserver.h"
 #include "common/testmain.h"
 
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void equality();
     void copyAndAssign();
     void visitor();
+    void streamImageReadsBackEqual_data();
+    void streamImageReadsBackEqual();
 };
 
 static const QTimeZone berlinZone()
@@ -309,6 +313,45 @@ void FreeBusyTest::visitor()
 
     Visitor plain;
     QVERIFY(!freeBusy->accept(plain, freeBusy));
+}
+
+// The stream image is iTIP text: what a record read from damaged text holds
+// must survive its own image unchanged.
+void FreeBusyTest::streamImageReadsBackEqual_data()
+{
+    QTest::addColumn<QString>("people");
+    QTest::newRow("control character ending a name")
+        << QStringLiteral("ORGANIZER;CN=An\x03:MAILTO:ann@example.com\r\n");
+    QTest::newRow("control character inside a name")
+        << QStringLiteral("ORGANIZER;CN=A\x7fnn\x01\t:MAILTO:ann@example.com\r\n");
+    QTest::newRow("carriage return inside an address")
+        << QStringLiteral("ORGANIZER;CN=Ann:MAILTO:ann\r@example.com\r\n");
+    QTest::newRow("damaged attendee") << QStringLiteral("ATTENDEE;CN=Bob\x02:mailto:bob\r@example.com\x0b\r\r\n");
+}
+
+void FreeBusyTest::streamImageReadsBackEqual()
+{
+    QFETCH(QString, people);
+    const QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:PUBLISH\r\nBEGIN:VFREEBUSY\r\n")
+        + people + QStringLiteral("UID:fb-1\r\nEND:VFREEBUSY\r\nEND:VCALENDAR\r\n");
+    QByteArray image;
+    QDataStream textOut(&image, QIODevice::WriteOnly);
+    textOut << text;
+    QSharedPointer<FreeBusy> first;
+    QDataStream firstIn(image);
+    firstIn >> first;
+    QVERIFY(first);
+
+    QByteArray written;
+    QDataStream out(&written, QIODevice::WriteOnly);
+    out << first;
+    QSharedPointer<FreeBusy> second;
+    QDataStream secondIn(written);
+    secondIn >> second;
+    QVERIFY(second);
+    QCOMPARE(second->organizer(), first->organizer());
+    QCOMPARE(second->attendees(), first->attendees());
+    QVERIFY(*second == *first);
 }
 
 TEMPORA_TEST_MAIN_TZ(FreeBusyTest, "Europe/Berlin")
