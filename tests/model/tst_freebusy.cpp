@@ -326,6 +326,8 @@ void FreeBusyTest::streamImageReadsBackEqual_data()
         << QStringLiteral("ORGANIZER;CN=A\x7fnn\x01\t:MAILTO:ann@example.com\r\n");
     QTest::newRow("carriage return inside an address")
         << QStringLiteral("ORGANIZER;CN=Ann:MAILTO:ann\r@example.com\r\n");
+    QTest::newRow("damaged custom property")
+        << QStringLiteral("X-YRGANIZER;CN=An\x03;X-NOTE=a\x1f\t:\r MAILTO:ann\r@example.com\r\n");
     QTest::newRow("damaged attendee") << QStringLiteral("ATTENDEE;CN=Bob\x02:mailto:bob\r@example.com\x0b\r\r\n");
 }
 

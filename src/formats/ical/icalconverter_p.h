@@ -158,6 +158,10 @@ public:
     // The value of an X property: its extension text, a TEXT value, or the
     // value as libical prints it.
     static QString xPropertyValue(icalproperty *property);
+    // A parameter value as its written form reads back: libical prints
+    // control characters other than tab and line feed as spaces, and its
+    // parser drops trailing spaces and tabs of the printed value.
+    static QString parameterValueAsWritten(QString value);
     // The component's X properties, into the store.
     static void customPropertiesFromComponent(icalcomponent *component, CustomProperties *properties);
     // The text of every X-LIC-ERROR property, each followed by a line feed.

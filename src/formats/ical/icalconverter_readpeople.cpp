@@ -16,17 +16,6 @@ namespace Tempora {
 
 namespace {
 
-// Drops the trailing spaces and tabs libical's parser drops from a value.
-QString withoutTrailingBlanks(QString text)
-{
-    int end = text.size();
-    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t'))) {
-        --end;
-    }
-    text.truncate(end);
-    return text;
-}
-
 // The address without a leading "mailto:" in any case, and without the line
 // breaks its written form cannot hold.
 QString addressOf(const char *text)
@@ -40,22 +29,12 @@ QString addressOf(const char *text)
     return address;
 }
 
-// The common name as its written form reads back: libical prints control
-// characters other than tab and line feed as spaces, and the parser drops
-// trailing spaces and tabs of the printed value.
+// The common name as its written form reads back.
 QString commonName(icalproperty *property)
 {
     icalparameter *parameter = icalproperty_get_first_parameter(property, ICAL_CN_PARAMETER);
-    if (!parameter) {
-        return QString();
-    }
-    QString name = QString::fromUtf8(icalparameter_get_cn(parameter));
-    for (QChar &c : name) {
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n')) || c.unicode() == 0x7f) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return withoutTrailingBlanks(name);
+    return parameter ? ICalConverter::parameterValueAsWritten(QString::fromUtf8(icalparameter_get_cn(parameter)))
+                     : QString();
 }
 
 Attendee::PartStat partStatFromParameter(icalproperty *property)

@@ -59,14 +59,17 @@ QVector<CustomPropertyParameter> parametersOf(icalproperty *property)
     for (icalparameter *parameter = icalproperty_get_first_parameter(property, ICAL_ANY_PARAMETER); parameter;
          parameter = icalproperty_get_next_parameter(property, ICAL_ANY_PARAMETER)) {
         if (icalparameter_isa(parameter) == ICAL_X_PARAMETER) {
-            parameters.append(
-                { QByteArray(icalparameter_get_xname(parameter)), textOf(icalparameter_get_xvalue(parameter)) });
+            parameters.append({ QByteArray(icalparameter_get_xname(parameter)),
+                ICalConverter::parameterValueAsWritten(textOf(icalparameter_get_xvalue(parameter))) });
             continue;
         }
         // Any other parameter as libical prints it, which quotes and encodes
         // the value the way the stored text does.
         char *text = icalparameter_as_ical_string_r(parameter);
-        parameters += customPropertyParametersFromText(textOf(text));
+        for (CustomPropertyParameter &pair : customPropertyParametersFromText(textOf(text))) {
+            pair.second = ICalConverter::parameterValueAsWritten(pair.second);
+            parameters.append(pair);
+        }
         std::free(text);
     }
     return parameters;
@@ -205,13 +208,50 @@ template<typename Setter> void setIfValid(const QDateTime &value, Setter setter)
     }
 }
 
+// A value as its written form reads back: libical drops carriage returns
+// when it prints a value, and its parser trims blanks at either end.
+QString withoutCarriageReturns(QString value)
+{
+    if (!value.contains(QLatin1Char('\r'))) {
+        return value;
+    }
+    value.remove(QLatin1Char('\r'));
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+    };
+    int begin = 0;
+    int end = value.size();
+    while (begin < end && blank(value.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && blank(value.at(end - 1))) {
+        --end;
+    }
+    return value.mid(begin, end - begin);
+}
+
 } // namespace
+
+QString ICalConverter::parameterValueAsWritten(QString value)
+{
+    for (QChar &c : value) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n')) || c.unicode() == 0x7f) {
+            c = QLatin1Char(' ');
+        }
+    }
+    int end = value.size();
+    while (end > 0 && (value.at(end - 1) == QLatin1Char(' ') || value.at(end - 1) == QLatin1Char('\t'))) {
+        --end;
+    }
+    value.truncate(end);
+    return value;
+}
 
 QString ICalConverter::xPropertyValue(icalproperty *property)
 {
     const char *x = icalproperty_get_x(property);
     if (x && *x) {
-        return textOf(x);
+        return withoutCarriageReturns(textOf(x));
     }
     icalvalue *value = icalproperty_get_value(property);
     if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE) {
