@@ -23,6 +23,14 @@ QString propertyName(icalproperty *property)
 
 } // namespace
 
+QString icalComponentText(icalcomponent *component)
+{
+    char *text = icalcomponent_as_ical_string_r(component);
+    const QString result = QString::fromUtf8(text);
+    std::free(text);
+    return result;
+}
+
 QString icalPropertyText(icalproperty *property)
 {
     if (!property) {

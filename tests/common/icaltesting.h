@@ -48,6 +48,9 @@ using IcalTimeZonePtr = std::unique_ptr<icaltimezone, IcalTimeZoneDeleter>;
 // The offset from UTC that libical's zone gives at a UTC instant.
 int icalUtcOffset(icaltimezone *zone, const QDateTime &instant);
 
+// The component as libical prints it (folded, with CRLF line ends).
+QString icalComponentText(icalcomponent *component);
+
 // The property as libical prints it, unfolded and without its line ending;
 // an empty text for a null property.
 QString icalPropertyText(icalproperty *property);

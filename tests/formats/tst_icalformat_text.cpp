@@ -135,9 +135,7 @@ void ICalFormatTextTest::textIsLibicalsPrinting()
     const QByteArray text = format.toString(calendar).toUtf8();
     IcalComponentPtr parsed(icalcomponent_new_from_string(text.constData()));
     QVERIFY(parsed);
-    char *printed = icalcomponent_as_ical_string_r(parsed.get());
-    QCOMPARE(QByteArray(printed), text);
-    free(printed);
+    QCOMPARE(icalComponentText(parsed.get()).toUtf8(), text);
 }
 
 void ICalFormatTextTest::notebookSelection_data()

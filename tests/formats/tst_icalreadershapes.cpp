@@ -15,7 +15,6 @@
 
 #include <QTest>
 
-#include <cstdlib>
 
 using namespace Tempora;
 
@@ -146,14 +145,6 @@ QSharedPointer<MemoryCalendar> filled(const QByteArray &text)
     return calendar;
 }
 
-QString printed(icalcomponent *component)
-{
-    char *text = icalcomponent_as_ical_string_r(component);
-    const QString result = QString::fromUtf8(text);
-    std::free(text);
-    return result;
-}
-
 // The calendar's incidences written as components inside one VCALENDAR,
 // in a fixed order.
 QString written(const Calendar &calendar)
@@ -168,7 +159,7 @@ QString written(const Calendar &calendar)
     for (const QSharedPointer<Incidence> &incidence : incidences) {
         icalcomponent_add_component(shell.get(), converter.toComponent(incidence, iTIPPublish, nullptr));
     }
-    return printed(shell.get());
+    return icalComponentText(shell.get());
 }
 
 } // namespace

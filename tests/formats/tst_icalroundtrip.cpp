@@ -4,6 +4,7 @@
 
 #include "formats/ical/icalconverter_p.h"
 
+#include "common/icaltesting.h"
 #include "common/testmain.h"
 #include "model/customproperties_p.h"
 
@@ -16,7 +17,6 @@
 
 #include <QTest>
 
-#include <cstdlib>
 
 using namespace Tempora;
 
@@ -54,14 +54,6 @@ QDateTime at(const QDate &date, const QTime &time, Zone zone)
 }
 
 const QDate Start(2024, 3, 5);
-
-QString printed(icalcomponent *component)
-{
-    char *text = icalcomponent_as_ical_string_r(component);
-    const QString result = QString::fromUtf8(text);
-    std::free(text);
-    return result;
-}
 
 void addPeople(Incidence &incidence)
 {
@@ -272,7 +264,7 @@ IncidencePtr trip(const QSharedPointer<IncidenceBase> &incidence, QString *text)
 {
     ICalConverter converter(nullptr);
     icalcomponent *written = converter.toComponent(incidence, iTIPPublish, nullptr);
-    *text = printed(written);
+    *text = icalComponentText(written);
     icalcomponent_free(written);
     icalcomponent *parsed = icalcomponent_new_from_string(text->toUtf8().constData());
     ICalTimeZoneCache cache;
@@ -470,7 +462,7 @@ void ICalRoundTripTest::freeBusy()
 
     ICalConverter converter(nullptr);
     icalcomponent *written = converter.toComponent(original, iTIPPublish, nullptr);
-    const QString text = printed(written);
+    const QString text = icalComponentText(written);
     icalcomponent_free(written);
     icalcomponent *parsed = icalcomponent_new_from_string(text.toUtf8().constData());
     const QSharedPointer<FreeBusy> read = converter.freeBusyFromComponent(parsed);
